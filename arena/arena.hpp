@@ -1,0 +1,42 @@
+#pragma once
+
+#include "combat/fight.hpp"
+#include "console/console.hpp"
+#include "hero/hero.hpp"
+
+#include <array>
+#include <cstdint>
+
+// The arena: ten numbered slots of heroes and the game played on them. Slot number n
+// (1 to 10, as the user names it) is slots[n - 1]. A slot whose hero is not alive is empty.
+class Arena {
+public:
+    static constexpr std::int32_t slotCount = 10;
+
+    Console& console;
+    std::array<HeroSlot, slotCount> slots;
+    // The slot number chosen by the latest Add or Change; 0 when none was (or the arena was full).
+    std::int32_t selectedSlot = 0;
+
+    // Start-up: a placeholder hero, dead and so marking its slot empty, in every slot.
+    explicit Arena(Console& gameConsole);
+
+    // Runs the menus until Exit (result 0) or until the console closes (its exit status).
+    int mainLoop();
+
+    // Slot n takes the hero; a number that names no slot drops it.
+    void setHero(Hero&& hero, std::int32_t n);
+    // selectedSlot becomes the first empty slot number, or 0 when all ten are occupied.
+    void selectFirstEmptySlot();
+    void seeHeroes();
+    // The dialogue behind Add (choice 1) and Change (choice 2).
+    void createHero(std::int32_t choice);
+    // 0-based indices; the winner's slot number or -1.
+    std::int32_t fight(std::int32_t first, std::int32_t second);
+
+private:
+    template <class Kind>
+    void buildHero();
+    void secondMenu();
+    void fightDialogue();
+};

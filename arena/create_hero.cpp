@@ -1,0 +1,74 @@
+#include "arena/arena.hpp"
+
+#include "hero/hero_kinds.hpp"
+
+#include <utility>
+
+template <class Kind>
+void Arena::buildHero() {
+    Kind aPlayer(console);
+    setHero(std::move(aPlayer), selectedSlot);
+}
+
+namespace {
+
+// Kinds by race (rows: Human, Elf, Ogre) and class (columns: Warior, Murderer, Wizard).
+// The dialogue offers no Ogre Wizard.
+using Builder = void (Arena::*)();
+
+} // namespace
+
+void Arena::createHero(std::int32_t choice) {
+    if (choice == 1) {
+        selectFirstEmptySlot();
+        if (selectedSlot == 0) {
+            console.write("The Arena is full");
+            console.endLine();
+            return;
+        }
+    } else {
+        auto slot = console.readNumber("Wich Hero you want to change/create(for 1 to 10):");
+        while (slot && (*slot < 1 || *slot > slotCount)) {
+            slot = console.readNumber();
+        }
+        if (!slot) {
+            return;
+        }
+        selectedSlot = *slot;
+    }
+
+    console.write("Enter 1 to 3 for a Race \n");
+    console.write("1.Human: +1 to Power , +1 to Armor\n");
+    console.write("2.Elf: +1 to Agility,+1 to Magic\n");
+    console.write("3.Ogre: +3 to Power,+10 to Defence\n");
+    const auto choise1 = console.readChoice(1, 3);
+    if (!choise1) {
+        return;
+    }
+
+    console.write("Enter 1 to 3 for a Class \n");
+    console.write("1.Warior:Weapon(Wong Sword +5),Armor+4,DirectAtt or Deff +4 ,Special -+2 ,no "
+                  "Magic\n");
+    console.write("2.Murderer:Weapon(Kama +3),Armor+2,SpecialAtt or Deff +4 ,Front -+1 ,no "
+                  "Magic\n");
+    console.write("3.Wizard:Weapon(Kama +1),Armor+1,Magic Att or Deff +4 ,Special -+2 ,no "
+                  "Front\n");
+    const auto choise2 = console.readChoice(1, 3);
+    if (!choise2) {
+        return;
+    }
+
+    static constexpr Builder kinds[3][3] = {
+        {&Arena::buildHero<HumanWarior>, &Arena::buildHero<HumanMurderer>,
+         &Arena::buildHero<HumanWizard>},
+        {&Arena::buildHero<ElfWarior>, &Arena::buildHero<ElfMurderer>,
+         &Arena::buildHero<ElfWizard>},
+        {&Arena::buildHero<OgreWarior>, &Arena::buildHero<OgreMurderer>, nullptr},
+    };
+    const Builder build = kinds[*choise1 - 1][*choise2 - 1];
+    if (build == nullptr) {
+        console.write("This Hero doesn't exist,try again\n");
+        return;
+    }
+    (this->*build)();
+}

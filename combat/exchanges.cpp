@@ -1,0 +1,143 @@
+#include "combat/exchanges.hpp"
+
+#include "hero/wrapping.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::int32_t wariorClass = 3;
+constexpr std::int32_t murdererClass = 2;
+constexpr std::int32_t wizardClass = 1;
+
+// The answer that asks for the attack bonus; any other answer means defence.
+constexpr std::int32_t attackAnswer = 4;
+constexpr std::int32_t chosenBonus = 4;
+
+// What tells the three exchanges apart.
+struct ExchangeRules {
+    std::int32_t (Hero::*attack)() const;
+    std::int32_t (Hero::*defence)() const;
+    std::int32_t askedClass;
+    std::string_view firstOpening;
+    std::string_view secondOpening;
+    std::string_view afterNumber;
+    bool (*hasFixedBonus)(std::int32_t classCode);
+    std::int32_t fixedAttack;
+    std::int32_t fixedDefence;
+    bool (*strikes)(std::int32_t classCode);
+};
+
+bool isMurderer(std::int32_t classCode) { return classCode == murdererClass; }
+bool isNoMurderer(std::int32_t classCode) { return classCode != murdererClass; }
+bool isWizard(std::int32_t classCode) { return classCode == wizardClass; }
+bool isNoWizard(std::int32_t classCode) { return classCode != wizardClass; }
+bool always(std::int32_t) { return true; }
+
+constexpr ExchangeRules directRules{
+    &Hero::directAttack,
+    &Hero::directDefence,
+    wariorClass,
+    "Choose The bonus for ",
+    " Choose The bonus for ",
+    " Warior + 4 Attack or Defence (4 for Atack , else Defence) :",
+    isMurderer,
+    -1,
+    1,
+    isNoWizard};
+
+constexpr ExchangeRules specialRules{
+    &Hero::specialAttack,
+    &Hero::specialDefence,
+    murdererClass,
+    "Choose The bonus for ",
+    "Choose The bonus for ",
+    " Murderer + 4 Attack or Defence (4 for Atack , else Defence) :",
+    isNoMurderer,
+    -2,
+    2,
+    always};
+
+// A Murderer gets only a defence bonus here; its attack bonus stays 0 (no Murderer strikes).
+constexpr ExchangeRules magicRules{
+    &Hero::magicAttack,
+    &Hero::magicDefence,
+    wizardClass,
+    "Choose The bonus for ",
+    "Choose The bonus for ",
+    " Magic + 4 Attack or Defence (4 for Atack , else Defence) :",
+    isMurderer,
+    0,
+    1,
+    isWizard};
+
+struct Bonus {
+    std::int32_t attack = 0;
+    std::int32_t defence = 0;
+};
+
+// The asked class and the classes with a fixed bonus never overlap within an exchange, so
+// working hero by hero keeps the order of the prompts: first hero, then second.
+Bonus bonusOf(Console& console, const ExchangeRules& rules, const Fighter& fighter,
+              std::string_view opening) {
+    const std::int32_t classCode = fighter.hero.classCode();
+    if (classCode == rules.askedClass) {
+        std::string prompt(opening);
+        prompt += std::to_string(wrappingAdd(fighter.index, 1));
+        prompt += rules.afterNumber;
+        // No answer at all (input ended) counts as the defence choice.
+        if (console.readNumber(prompt) == attackAnswer) {
+            return {chosenBonus, 0};
+        }
+        return {0, chosenBonus};
+    }
+    if (rules.hasFixedBonus(classCode)) {
+        return {rules.fixedAttack, rules.fixedDefence};
+    }
+    return {};
+}
+
+void strike(const ExchangeRules& rules, const Hero& striker, const Bonus& strikerBonus,
+            Hero& struck, const Bonus& struckBonus) {
+    if (!rules.strikes(striker.classCode())) {
+        return;
+    }
+    const std::int32_t damage =
+        wrappingSub(wrappingSub(wrappingAdd((striker.*rules.attack)(), strikerBonus.attack),
+                                struckBonus.defence),
+                    (struck.*rules.defence)());
+    if (damage > 0) {
+        struck.takeDamage(damage);
+    }
+}
+
+std::int32_t exchange(Console& console, const ExchangeRules& rules, Fighter first,
+                      Fighter second) {
+    const Bonus firstBonus = bonusOf(console, rules, first, rules.firstOpening);
+    const Bonus secondBonus = bonusOf(console, rules, second, rules.secondOpening);
+    // The second hero strikes back even when the first strike has felled it.
+    strike(rules, first.hero, firstBonus, second.hero, secondBonus);
+    strike(rules, second.hero, secondBonus, first.hero, firstBonus);
+    if (!first.hero.isAlive()) {
+        return second.index;
+    }
+    if (!second.hero.isAlive()) {
+        return first.index;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::int32_t directExchange(Console& console, Fighter first, Fighter second) {
+    return exchange(console, directRules, first, second);
+}
+
+std::int32_t specialExchange(Console& console, Fighter first, Fighter second) {
+    return exchange(console, specialRules, first, second);
+}
+
+std::int32_t magicExchange(Console& console, Fighter first, Fighter second) {
+    return exchange(console, magicRules, first, second);
+}

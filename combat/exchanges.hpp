@@ -1,0 +1,21 @@
+#pragma once
+
+#include "console/console.hpp"
+#include "hero/hero.hpp"
+
+#include <cstdint>
+
+// A hero in a fight, with the 0-based index of its slot: the prompts show index + 1 and an
+// exchange names its winner by index.
+struct Fighter {
+    Hero& hero;
+    std::int32_t index;
+};
+
+// The three exchanges of a turn. Each may ask the user for a bonus, lets the heroes that may
+// strike in it strike once (first on second, then second on first) and returns the winner's
+// index, or -1 while both live. The first hero's death makes the second the winner, even
+// when both fall.
+std::int32_t directExchange(Console& console, Fighter first, Fighter second);
+std::int32_t specialExchange(Console& console, Fighter first, Fighter second);
+std::int32_t magicExchange(Console& console, Fighter first, Fighter second);

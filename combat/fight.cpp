@@ -1,0 +1,59 @@
+#include "combat/fight.hpp"
+
+#include "combat/exchanges.hpp"
+#include "hero/wrapping.hpp"
+
+namespace {
+
+constexpr std::int32_t maxTurns = 10;
+
+// The living hero at index, or nullptr; an index outside the slots is never used to read one.
+Hero* livingHeroAt(std::span<HeroSlot> slots, std::int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= slots.size()) {
+        return nullptr;
+    }
+    HeroSlot& slot = slots[static_cast<std::size_t>(index)];
+    return slot && slot->isAlive() ? &*slot : nullptr;
+}
+
+void reportHealth(Console& console, const Fighter& fighter) {
+    console.write("Player ");
+    console.write(wrappingAdd(fighter.index, 1));
+    console.write(" Health is= ");
+    console.write(fighter.hero.health);
+    console.endLine();
+}
+
+std::int32_t runTurns(Console& console, Fighter first, Fighter second) {
+    for (std::int32_t turn = 0; turn < maxTurns; ++turn) {
+        reportHealth(console, first);
+        reportHealth(console, second);
+        std::int32_t winner = directExchange(console, first, second);
+        if (winner == -1) {
+            winner = specialExchange(console, first, second);
+        }
+        if (winner == -1) {
+            winner = magicExchange(console, first, second);
+        }
+        if (winner != -1) {
+            return winner;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+std::int32_t fight(Console& console, std::span<HeroSlot> slots, std::int32_t first,
+                   std::int32_t second) {
+    Hero* firstHero = livingHeroAt(slots, first);
+    Hero* secondHero = livingHeroAt(slots, second);
+    if (firstHero == nullptr || secondHero == nullptr || first == second) {
+        console.write("You have chosen incorect Heroes\n\n");
+        return -1;
+    }
+    const std::int32_t winner = runTurns(console, {*firstHero, first}, {*secondHero, second});
+    firstHero->restoreHealth();
+    secondHero->restoreHealth();
+    return winner == -1 ? -1 : wrappingAdd(winner, 1);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "console/console.hpp"
+#include "hero/hero.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+// A slot cell of the arena: a hero, or none.
+using HeroSlot = std::optional<Hero>;
+
+// Lets the heroes in slots[first] and slots[second] (0-based indices) fight for at most ten
+// turns. Refuses, with a message and -1, an index outside the slots, a slot without a living
+// hero, or the same slot twice. Otherwise both heroes get their health back at the end and
+// the result is the winner's slot number (index + 1), or -1 when nobody won.
+std::int32_t fight(Console& console, std::span<HeroSlot> slots, std::int32_t first,
+                   std::int32_t second);

@@ -1,0 +1,147 @@
+#include "console/console.hpp"
+
+#include <charconv>
+#include <string>
+
+namespace {
+
+using Traits = std::streambuf::traits_type;
+
+bool isBlank(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+// Largest magnitude a 32-bit number can have (that of -2147483648).
+constexpr std::uint64_t maxMagnitude = 2147483648U;
+
+} // namespace
+
+Console::Console(std::istream& input, std::ostream& output)
+    : in(input.rdbuf()), out(output.rdbuf()) {}
+
+void Console::write(std::string_view text) {
+    if (!isOpen() || text.empty()) {
+        return;
+    }
+    const auto size = static_cast<std::streamsize>(text.size());
+    if (out == nullptr || out->sputn(text.data(), size) != size) {
+        state = State::outputFailed;
+    }
+}
+
+void Console::write(std::int32_t number) {
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, number);
+    write(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+}
+
+void Console::endLine() {
+    write("\n");
+    flush();
+}
+
+void Console::flush() {
+    if (isOpen() && out->pubsync() == -1) {
+        state = State::outputFailed;
+    }
+}
+
+int Console::exitStatus() const {
+    switch (state) {
+    case State::open:
+        return 0;
+    case State::inputEnded:
+        return 1;
+    case State::outputFailed:
+        return 2;
+    }
+    return 2;
+}
+
+std::optional<std::int32_t> Console::readNumber(std::string_view prompt) {
+    while (isOpen()) {
+        write(prompt);
+        flush();
+        if (!isOpen()) {
+            break;
+        }
+        std::int32_t value = 0;
+        switch (nextToken(value)) {
+        case Token::number:
+            return value;
+        case Token::end:
+            endLine();
+            if (isOpen()) {
+                state = State::inputEnded;
+            }
+            return std::nullopt;
+        case Token::bad:
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> Console::readChoice(std::int32_t first, std::int32_t last) {
+    while (true) {
+        const auto choice = readNumber("action:");
+        endLine();
+        if (!choice || (*choice >= first && *choice <= last)) {
+            return choice;
+        }
+    }
+}
+
+// Reads one token. The token is scanned as it streams by, so neither a very long token nor
+// a very long line is ever held in memory.
+Console::Token Console::nextToken(std::int32_t& value) {
+    if (in == nullptr) {
+        return Token::end;
+    }
+    int c = in->sbumpc();
+    while (c != Traits::eof() && isBlank(c)) {
+        c = in->sbumpc();
+    }
+    if (c == Traits::eof()) {
+        return Token::end;
+    }
+
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        c = in->sbumpc();
+    }
+    bool wellFormed = true;
+    bool anyDigit = false;
+    std::uint64_t magnitude = 0;
+    for (; c != Traits::eof() && !isBlank(c); c = in->sbumpc()) {
+        if (!isDigit(c)) {
+            wellFormed = false;
+            continue;
+        }
+        anyDigit = true;
+        if (magnitude <= maxMagnitude) {
+            magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+    }
+
+    const std::uint64_t limit = negative ? maxMagnitude : maxMagnitude - 1;
+    if (!wellFormed || !anyDigit || magnitude > limit) {
+        dropRestOfLine(c);
+        return Token::bad;
+    }
+    const auto signedMagnitude = static_cast<std::int64_t>(magnitude);
+    value = static_cast<std::int32_t>(negative ? -signedMagnitude : signedMagnitude);
+    return Token::number;
+}
+
+// Drops everything up to and including the newline that ends the current line; lastChar is
+// the character that ended the token.
+void Console::dropRestOfLine(int lastChar) {
+    int c = lastChar;
+    while (c != '\n' && c != Traits::eof()) {
+        c = in->sbumpc();
+    }
+}

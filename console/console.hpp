@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <streambuf>
+#include <string_view>
+
+// The game's one way to the keyboard and the screen. Every read of a number in the
+// program goes through readNumber, so one rule covers them all:
+//  - tokens are separated by blanks (space, tab, CR, VT, FF, newline); only newline ends a line;
+//  - a token is a number when it is an optional sign and decimal digits within 32 bits;
+//  - any other token is dropped with the rest of its line, the read's prompt is written again
+//    and the read starts over;
+//  - at end of input one line end is written and the console closes.
+// Once closed (input ended, or output could not be written) the console writes nothing more
+// and every read answers "no number" at once, so the game unwinds to its caller.
+class Console {
+public:
+    enum class State { open, inputEnded, outputFailed };
+
+    Console(std::istream& input, std::ostream& output);
+
+    void write(std::string_view text);
+    void write(std::int32_t number);
+    // A line end: newline, then flush.
+    void endLine();
+
+    // Writes the prompt, flushes and reads one number; std::nullopt once the console is closed.
+    std::optional<std::int32_t> readNumber(std::string_view prompt = {});
+
+    // The menus' choice prompt: "action:", a number, a line end, until the number is in range.
+    std::optional<std::int32_t> readChoice(std::int32_t first, std::int32_t last);
+
+    bool isOpen() const { return state == State::open; }
+    State currentState() const { return state; }
+    // 0 while open, 1 after end of input, 2 after a failed write.
+    int exitStatus() const;
+
+private:
+    enum class Token { number, bad, end };
+
+    Token nextToken(std::int32_t& value);
+    void dropRestOfLine(int lastChar);
+    void flush();
+
+    std::streambuf* in;
+    std::streambuf* out;
+    State state = State::open;
+};

@@ -1,0 +1,70 @@
+#include "hero/hero.hpp"
+
+#include "hero/wrapping.hpp"
+
+namespace {
+constexpr std::int32_t statBudget = 20;
+constexpr std::int32_t startingHealth = 50;
+} // namespace
+
+Hero::Hero(Console& console)
+    : streinght(0), agility(0), magic(0), health(startingHealth), weapon(), armor(0) {
+    console.write("Enter Hero parametrics (Streinght + Agility + Magic < 20 ) : \n");
+    // Once input has ended the console answers no number; 0 keeps every field defined.
+    streinght = console.readNumber("Streinght : ").value_or(0);
+    agility = console.readNumber("Agility : ").value_or(0);
+    console.endLine();
+    magic = wrappingSub(wrappingSub(statBudget, streinght), agility);
+}
+
+Hero::Hero(std::int32_t heroStreinght, std::int32_t heroAgility, std::int32_t heroMagic,
+           std::int32_t heroHealth, const Weapon& heroWeapon, std::int32_t heroArmor)
+    : streinght(heroStreinght), agility(heroAgility), magic(heroMagic), health(heroHealth),
+      weapon(heroWeapon), armor(heroArmor) {}
+
+void Hero::setWeapon(const Weapon& newWeapon) { weapon = newWeapon; }
+
+void Hero::addStats(std::int32_t streinghtDelta, std::int32_t agilityDelta,
+                    std::int32_t magicDelta, std::int32_t healthDelta, std::int32_t bonusDelta,
+                    std::int32_t armorDelta) {
+    streinght = wrappingAdd(streinght, streinghtDelta);
+    agility = wrappingAdd(agility, agilityDelta);
+    magic = wrappingAdd(magic, magicDelta);
+    health = wrappingAdd(health, healthDelta);
+    weapon.bonus = wrappingAdd(weapon.bonus, bonusDelta);
+    armor = wrappingAdd(armor, armorDelta);
+}
+
+std::int32_t Hero::directAttack() const { return wrappingAdd(streinght, weapon.bonus); }
+std::int32_t Hero::directDefence() const { return wrappingAdd(streinght, armor); }
+std::int32_t Hero::specialAttack() const { return wrappingAdd(agility, weapon.bonus); }
+std::int32_t Hero::specialDefence() const { return wrappingAdd(agility, armor); }
+std::int32_t Hero::magicAttack() const { return magic; }
+std::int32_t Hero::magicDefence() const { return magic; }
+
+void Hero::takeDamage(std::int32_t amount) { health = wrappingSub(health, amount); }
+
+void Hero::restoreHealth() { health = armor == 0 ? 60 : 50; }
+
+std::int32_t Hero::classCode() const { return wrappingAdd(weapon.bonus, 1) / 2; }
+
+void Hero::printStats(Console& console) const {
+    console.write(" Streinght : ");
+    console.write(streinght);
+    console.endLine();
+    console.write(" Agility : ");
+    console.write(agility);
+    console.endLine();
+    console.write(" Magic : ");
+    console.write(magic);
+    console.endLine();
+    console.write(" Health : ");
+    console.write(health);
+    console.endLine();
+    console.write(" Weapon : ");
+    weapon.print(console);
+    console.endLine();
+    console.write(" Armor : Plate +");
+    console.write(armor);
+    console.endLine();
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "console/console.hpp"
+#include "hero/hero.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+// What a hero kind gives a newly created hero: its weapon, then additions to its statistics.
+struct KindValues {
+    std::string_view weaponName;
+    std::int32_t weaponBonus;
+    std::int32_t streinght;
+    std::int32_t agility;
+    std::int32_t magic;
+    std::int32_t health;
+    std::int32_t bonus;
+    std::int32_t armor;
+};
+
+// The weapon follows the class, the stat additions the race; Humans get +1 on their weapon.
+inline constexpr KindValues humanWariorValues{"Wong Sword", 5, 0, 0, 0, 0, 1, 5};
+inline constexpr KindValues humanMurdererValues{"Kama", 3, 0, 0, 0, 0, 1, 3};
+inline constexpr KindValues humanWizardValues{"Kama", 1, 0, 0, 0, 0, 1, 2};
+inline constexpr KindValues elfWariorValues{"Wong Sword", 5, 0, 1, 1, 0, 0, 4};
+inline constexpr KindValues elfMurdererValues{"Kama", 3, 0, 1, 1, 0, 0, 2};
+inline constexpr KindValues elfWizardValues{"Kama", 1, 0, 1, 1, 0, 0, 1};
+inline constexpr KindValues ogreWariorValues{"Wong Sword", 5, 3, 0, 0, 10, 0, 0};
+inline constexpr KindValues ogreMurdererValues{"Kama", 3, 3, 0, 0, 10, 0, 0};
+inline constexpr KindValues ogreWizardValues{"Kama", 1, 3, 0, 0, 10, 0, 0};
+
+// Gives the hero the kind's weapon and then its additions. The order matters: the Humans'
+// weapon bonus is added to the weapon just given.
+void equipKind(Hero& hero, const KindValues& values);
+
+// Each kind is a Hero and nothing more: its constructor runs the interactive creation and
+// equips the hero. A kind adds no fields, so moving it into a Hero loses nothing.
+struct HumanWarior : Hero {
+    explicit HumanWarior(Console& console) : Hero(console) { equipKind(*this, humanWariorValues); }
+};
+struct HumanMurderer : Hero {
+    explicit HumanMurderer(Console& console) : Hero(console) {
+        equipKind(*this, humanMurdererValues);
+    }
+};
+struct HumanWizard : Hero {
+    explicit HumanWizard(Console& console) : Hero(console) { equipKind(*this, humanWizardValues); }
+};
+struct ElfWarior : Hero {
+    explicit ElfWarior(Console& console) : Hero(console) { equipKind(*this, elfWariorValues); }
+};
+struct ElfMurderer : Hero {
+    explicit ElfMurderer(Console& console) : Hero(console) { equipKind(*this, elfMurdererValues); }
+};
+struct ElfWizard : Hero {
+    explicit ElfWizard(Console& console) : Hero(console) { equipKind(*this, elfWizardValues); }
+};
+struct OgreWarior : Hero {
+    explicit OgreWarior(Console& console) : Hero(console) { equipKind(*this, ogreWariorValues); }
+};
+struct OgreMurderer : Hero {
+    explicit OgreMurderer(Console& console) : Hero(console) {
+        equipKind(*this, ogreMurdererValues);
+    }
+};
+struct OgreWizard : Hero {
+    explicit OgreWizard(Console& console) : Hero(console) { equipKind(*this, ogreWizardValues); }
+};
