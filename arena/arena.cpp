@@ -5,7 +5,9 @@
 #include <utility>
 
 namespace {
-bool isEmpty(const HeroSlot& slot) { return !slot || !slot->isAlive(); }
+bool isEmpty(const HeroSlot& slot) {
+    return !slot || !slot->isAlive();
+}
 } // namespace
 
 Arena::Arena(Console& gameConsole) : console(gameConsole) {

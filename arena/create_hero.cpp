@@ -1,5 +1,4 @@
 #include "arena/arena.hpp"
-
 #include "hero/hero_kinds.hpp"
 
 #include <utility>

@@ -1,5 +1,4 @@
 #include "arena/arena.hpp"
-
 #include "hero/wrapping.hpp"
 
 int Arena::mainLoop() {

@@ -29,23 +29,32 @@ struct ExchangeRules {
     bool (*strikes)(std::int32_t classCode);
 };
 
-bool isMurderer(std::int32_t classCode) { return classCode == murdererClass; }
-bool isNoMurderer(std::int32_t classCode) { return classCode != murdererClass; }
-bool isWizard(std::int32_t classCode) { return classCode == wizardClass; }
-bool isNoWizard(std::int32_t classCode) { return classCode != wizardClass; }
-bool always(std::int32_t) { return true; }
+bool isMurderer(std::int32_t classCode) {
+    return classCode == murdererClass;
+}
+bool isNoMurderer(std::int32_t classCode) {
+    return classCode != murdererClass;
+}
+bool isWizard(std::int32_t classCode) {
+    return classCode == wizardClass;
+}
+bool isNoWizard(std::int32_t classCode) {
+    return classCode != wizardClass;
+}
+bool always(std::int32_t) {
+    return true;
+}
 
-constexpr ExchangeRules directRules{
-    &Hero::directAttack,
-    &Hero::directDefence,
-    wariorClass,
-    "Choose The bonus for ",
-    " Choose The bonus for ",
-    " Warior + 4 Attack or Defence (4 for Atack , else Defence) :",
-    isMurderer,
-    -1,
-    1,
-    isNoWizard};
+constexpr ExchangeRules directRules{&Hero::directAttack,
+                                    &Hero::directDefence,
+                                    wariorClass,
+                                    "Choose The bonus for ",
+                                    " Choose The bonus for ",
+                                    " Warior + 4 Attack or Defence (4 for Atack , else Defence) :",
+                                    isMurderer,
+                                    -1,
+                                    1,
+                                    isNoWizard};
 
 constexpr ExchangeRules specialRules{
     &Hero::specialAttack,
@@ -60,17 +69,16 @@ constexpr ExchangeRules specialRules{
     always};
 
 // A Murderer gets only a defence bonus here; its attack bonus stays 0 (no Murderer strikes).
-constexpr ExchangeRules magicRules{
-    &Hero::magicAttack,
-    &Hero::magicDefence,
-    wizardClass,
-    "Choose The bonus for ",
-    "Choose The bonus for ",
-    " Magic + 4 Attack or Defence (4 for Atack , else Defence) :",
-    isMurderer,
-    0,
-    1,
-    isWizard};
+constexpr ExchangeRules magicRules{&Hero::magicAttack,
+                                   &Hero::magicDefence,
+                                   wizardClass,
+                                   "Choose The bonus for ",
+                                   "Choose The bonus for ",
+                                   " Magic + 4 Attack or Defence (4 for Atack , else Defence) :",
+                                   isMurderer,
+                                   0,
+                                   1,
+                                   isWizard};
 
 struct Bonus {
     std::int32_t attack = 0;
@@ -112,8 +120,7 @@ void strike(const ExchangeRules& rules, const Hero& striker, const Bonus& strike
     }
 }
 
-std::int32_t exchange(Console& console, const ExchangeRules& rules, Fighter first,
-                      Fighter second) {
+std::int32_t exchange(Console& console, const ExchangeRules& rules, Fighter first, Fighter second) {
     const Bonus firstBonus = bonusOf(console, rules, first, rules.firstOpening);
     const Bonus secondBonus = bonusOf(console, rules, second, rules.secondOpening);
     // The second hero strikes back even when the first strike has felled it.

@@ -11,7 +11,9 @@ bool isBlank(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isDigit(int c) {
+    return c >= '0' && c <= '9';
+}
 
 // Largest magnitude a 32-bit number can have (that of -2147483648).
 constexpr std::uint64_t maxMagnitude = 2147483648U;

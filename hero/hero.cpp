@@ -22,11 +22,12 @@ Hero::Hero(std::int32_t heroStreinght, std::int32_t heroAgility, std::int32_t he
     : streinght(heroStreinght), agility(heroAgility), magic(heroMagic), health(heroHealth),
       weapon(heroWeapon), armor(heroArmor) {}
 
-void Hero::setWeapon(const Weapon& newWeapon) { weapon = newWeapon; }
+void Hero::setWeapon(const Weapon& newWeapon) {
+    weapon = newWeapon;
+}
 
-void Hero::addStats(std::int32_t streinghtDelta, std::int32_t agilityDelta,
-                    std::int32_t magicDelta, std::int32_t healthDelta, std::int32_t bonusDelta,
-                    std::int32_t armorDelta) {
+void Hero::addStats(std::int32_t streinghtDelta, std::int32_t agilityDelta, std::int32_t magicDelta,
+                    std::int32_t healthDelta, std::int32_t bonusDelta, std::int32_t armorDelta) {
     streinght = wrappingAdd(streinght, streinghtDelta);
     agility = wrappingAdd(agility, agilityDelta);
     magic = wrappingAdd(magic, magicDelta);
@@ -35,18 +36,36 @@ void Hero::addStats(std::int32_t streinghtDelta, std::int32_t agilityDelta,
     armor = wrappingAdd(armor, armorDelta);
 }
 
-std::int32_t Hero::directAttack() const { return wrappingAdd(streinght, weapon.bonus); }
-std::int32_t Hero::directDefence() const { return wrappingAdd(streinght, armor); }
-std::int32_t Hero::specialAttack() const { return wrappingAdd(agility, weapon.bonus); }
-std::int32_t Hero::specialDefence() const { return wrappingAdd(agility, armor); }
-std::int32_t Hero::magicAttack() const { return magic; }
-std::int32_t Hero::magicDefence() const { return magic; }
+std::int32_t Hero::directAttack() const {
+    return wrappingAdd(streinght, weapon.bonus);
+}
+std::int32_t Hero::directDefence() const {
+    return wrappingAdd(streinght, armor);
+}
+std::int32_t Hero::specialAttack() const {
+    return wrappingAdd(agility, weapon.bonus);
+}
+std::int32_t Hero::specialDefence() const {
+    return wrappingAdd(agility, armor);
+}
+std::int32_t Hero::magicAttack() const {
+    return magic;
+}
+std::int32_t Hero::magicDefence() const {
+    return magic;
+}
 
-void Hero::takeDamage(std::int32_t amount) { health = wrappingSub(health, amount); }
+void Hero::takeDamage(std::int32_t amount) {
+    health = wrappingSub(health, amount);
+}
 
-void Hero::restoreHealth() { health = armor == 0 ? 60 : 50; }
+void Hero::restoreHealth() {
+    health = armor == 0 ? 60 : 50;
+}
 
-std::int32_t Hero::classCode() const { return wrappingAdd(weapon.bonus, 1) / 2; }
+std::int32_t Hero::classCode() const {
+    return wrappingAdd(weapon.bonus, 1) / 2;
+}
 
 void Hero::printStats(Console& console) const {
     console.write(" Streinght : ");
