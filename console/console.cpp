@@ -1,7 +1,6 @@
 #include "console/console.hpp"
 
 #include <charconv>
-#include <string>
 
 namespace {
 

@@ -1,0 +1,79 @@
+#include "console/fd_streams.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+FdInputBuffer::FdInputBuffer(int fd) : descriptor(fd) {}
+
+FdInputBuffer::int_type FdInputBuffer::underflow() {
+    if (gptr() < egptr()) {
+        return traits_type::to_int_type(*gptr());
+    }
+    ssize_t got = 0;
+    do {
+        got = ::read(descriptor, block.data(), block.size());
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        // End of input, or input that can no longer be read: both end the game's input.
+        return traits_type::eof();
+    }
+    setg(block.data(), block.data(), block.data() + got);
+    return traits_type::to_int_type(*gptr());
+}
+
+FdOutputBuffer::FdOutputBuffer(int fd) : descriptor(fd) {
+    setp(buffer.data(), buffer.data() + buffer.size());
+}
+
+FdOutputBuffer::~FdOutputBuffer() {
+    drain();
+}
+
+bool FdOutputBuffer::drain() {
+    const char* next = pbase();
+    const char* const end = pptr();
+    while (!failed && next < end) {
+        const ssize_t wrote = ::write(descriptor, next, static_cast<std::size_t>(end - next));
+        if (wrote < 0 && errno == EINTR) {
+            continue;
+        }
+        if (wrote <= 0) {
+            failed = true;
+            break;
+        }
+        next += wrote;
+    }
+    setp(buffer.data(), buffer.data() + buffer.size());
+    return !failed;
+}
+
+FdOutputBuffer::int_type FdOutputBuffer::overflow(int_type c) {
+    if (!drain()) {
+        return traits_type::eof();
+    }
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return traits_type::not_eof(c);
+}
+
+std::streamsize FdOutputBuffer::xsputn(const char* text, std::streamsize count) {
+    std::streamsize done = 0;
+    while (done < count) {
+        if (pptr() == epptr() && !drain()) {
+            break;
+        }
+        const std::streamsize room = epptr() - pptr();
+        const std::streamsize part = count - done < room ? count - done : room;
+        std::memcpy(pptr(), text + done, static_cast<std::size_t>(part));
+        pbump(static_cast<int>(part));
+        done += part;
+    }
+    return done;
+}
+
+int FdOutputBuffer::sync() {
+    return drain() ? 0 : -1;
+}
