@@ -14,6 +14,18 @@ struct TokenCase {
     std::optional<std::int32_t> number; // nullopt: not a number, so dropped and asked again
 };
 
+void PrintTo(const TokenCase& c, std::ostream* os) {
+    *os << "token[";
+    for (const char ch : c.token) {
+        if (ch >= '!' && ch <= '~') {
+            *os << ch;
+        } else {
+            *os << "\\x" << std::hex << (static_cast<unsigned>(ch) & 0xffU) << std::dec;
+        }
+    }
+    *os << ']';
+}
+
 class TokenRule : public testing::TestWithParam<TokenCase> {};
 
 // Each token is followed by 42 on the next line: a number is read as is, anything else is

@@ -58,6 +58,13 @@ struct ExchangeCase {
     std::int32_t firstHealth, secondHealth;
 };
 
+void PrintTo(const ExchangeCase& c, std::ostream* os) {
+    static const char* const exchanges[] = {"direct", "special", "magic"};
+    static const char* const classes[] = {"Warior", "Murderer", "Wizard"};
+    *os << exchanges[static_cast<int>(c.exchange)] << ':' << classes[static_cast<int>(c.first)]
+        << '-' << classes[static_cast<int>(c.second)] << ":answers[" << c.answers << ']';
+}
+
 class ExchangeByClass : public testing::TestWithParam<ExchangeCase> {};
 
 TEST_P(ExchangeByClass, AsksStrikesAndDamagesAsItsRulesSay) {

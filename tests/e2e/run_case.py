@@ -1,40 +1,57 @@
 #!/usr/bin/env python3
 """Runs one end-to-end case: pipes CASE.in into the game and compares, byte for byte, its
-whole standard output with CASE.out and its exit status with CASE.status (0 when absent)."""
+whole standard output with CASE.out and its exit status with CASE.status (0 when absent).
 
+The same case is run a second time with every line end typed as CR LF, which must not change
+a byte of the output. --wrap "CMD ARGS" runs the game under another program (valgrind)."""
+
+import argparse
 import difflib
 import pathlib
+import shlex
 import subprocess
 import sys
 
 
+def compare(label: str, run: subprocess.CompletedProcess, expected: bytes,
+            expected_status: int) -> bool:
+    ok = True
+    if run.returncode != expected_status:
+        print(f"{label}: exit status {run.returncode}, expected {expected_status}")
+        ok = False
+    if run.stdout != expected:
+        print(f"{label}: output differs")
+        diff = difflib.unified_diff(
+            expected.decode("latin-1").splitlines(keepends=True),
+            run.stdout.decode("latin-1").splitlines(keepends=True), "expected", "actual")
+        sys.stdout.writelines(list(diff)[:200])
+        ok = False
+    if run.stderr:
+        print(f"{label}: standard error:", run.stderr.decode("latin-1")[:4000])
+        ok = False
+    return ok
+
+
 def main() -> int:
-    if len(sys.argv) != 3:
-        print("usage: run_case.py GAME CASE", file=sys.stderr)
-        return 2
-    game, case = sys.argv[1], pathlib.Path(sys.argv[2])
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--wrap", default="")
+    parser.add_argument("game")
+    parser.add_argument("case")
+    args = parser.parse_args()
+    case = pathlib.Path(args.case)
     given = case.with_suffix(".in").read_bytes()
     expected = case.with_suffix(".out").read_bytes()
     status_file = case.with_suffix(".status")
     expected_status = int(status_file.read_text().strip()) if status_file.exists() else 0
+    command = shlex.split(args.wrap) + [args.game]
 
-    run = subprocess.run([game], input=given, capture_output=True, timeout=60)
-    failed = False
-    if run.returncode != expected_status:
-        print(f"exit status {run.returncode}, expected {expected_status}")
-        failed = True
-    if run.stdout != expected:
-        print("output differs from", case.with_suffix(".out").name)
-        diff = difflib.unified_diff(
-            expected.decode("latin-1").splitlines(keepends=True),
-            run.stdout.decode("latin-1").splitlines(keepends=True),
-            "expected", "actual")
-        sys.stdout.writelines(list(diff)[:200])
-        failed = True
-    if run.stderr:
-        print("standard error:", run.stderr.decode("latin-1")[:4000])
-        failed = True
-    return 1 if failed else 0
+    ok = compare("LF", subprocess.run(command, input=given, capture_output=True, timeout=300),
+                 expected, expected_status)
+    if not args.wrap:
+        crlf = given.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+        ok &= compare("CRLF", subprocess.run(command, input=crlf, capture_output=True,
+                                             timeout=300), expected, expected_status)
+    return 0 if ok else 1
 
 
 if __name__ == "__main__":
