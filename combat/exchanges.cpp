@@ -2,7 +2,6 @@
 
 #include "hero/wrapping.hpp"
 
-#include <string>
 #include <string_view>
 
 namespace {
@@ -80,6 +79,12 @@ constexpr ExchangeRules magicRules{&Hero::magicAttack,
                                    1,
                                    isWizard};
 
+// The longest opening, a slot number and the longest text after it must fit the prompt buffer.
+static_assert(
+    std::string_view(" Choose The bonus for ").size() + 11 +
+        std::string_view(" Murderer + 4 Attack or Defence (4 for Atack , else Defence) :").size() <=
+    128);
+
 struct Bonus {
     std::int32_t attack = 0;
     std::int32_t defence = 0;
@@ -91,11 +96,9 @@ Bonus bonusOf(Console& console, const ExchangeRules& rules, const Fighter& fight
               std::string_view opening) {
     const std::int32_t classCode = fighter.hero.classCode();
     if (classCode == rules.askedClass) {
-        std::string prompt(opening);
-        prompt += std::to_string(wrappingAdd(fighter.index, 1));
-        prompt += rules.afterNumber;
         // No answer at all (input ended) counts as the defence choice.
-        if (console.readNumber(prompt) == attackAnswer) {
+        if (console.readNumber(opening, wrappingAdd(fighter.index, 1), rules.afterNumber) ==
+            attackAnswer) {
             return {chosenBonus, 0};
         }
         return {0, chosenBonus};

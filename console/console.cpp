@@ -20,14 +20,8 @@ constexpr std::uint64_t maxMagnitude = 2147483648U;
 } // namespace
 
 Console::Console(std::istream& input, std::ostream& output)
-    : in(input.rdbuf()), out(output.rdbuf()) {}
-
-void Console::write(std::string_view text) {
-    if (!isOpen() || text.empty()) {
-        return;
-    }
-    const auto size = static_cast<std::streamsize>(text.size());
-    if (out == nullptr || out->sputn(text.data(), size) != size) {
+    : in(input.rdbuf()), out(output.rdbuf()) {
+    if (out == nullptr) {
         state = State::outputFailed;
     }
 }
@@ -38,12 +32,27 @@ void Console::write(std::int32_t number) {
     write(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
 }
 
-void Console::endLine() {
-    write("\n");
-    flush();
+// A text that does not fit what is left of the pending buffer: the buffer and the text go to
+// the output stream, still without a flush.
+void Console::writeLong(std::string_view text) {
+    if (!isOpen()) {
+        return;
+    }
+    handOver(std::string_view(pending.data(), pendingSize));
+    pendingSize = 0;
+    handOver(text);
+}
+
+void Console::handOver(std::string_view text) {
+    const auto size = static_cast<std::streamsize>(text.size());
+    if (isOpen() && size > 0 && out->sputn(text.data(), size) != size) {
+        state = State::outputFailed;
+    }
 }
 
 void Console::flush() {
+    handOver(std::string_view(pending.data(), pendingSize));
+    pendingSize = 0;
     if (isOpen() && out->pubsync() == -1) {
         state = State::outputFailed;
     }
@@ -62,8 +71,22 @@ int Console::exitStatus() const {
 }
 
 std::optional<std::int32_t> Console::readNumber(std::string_view prompt) {
+    return readAfter([&] { write(prompt); });
+}
+
+std::optional<std::int32_t> Console::readNumber(std::string_view opening, std::int32_t number,
+                                                std::string_view closing) {
+    return readAfter([&] {
+        write(opening);
+        write(number);
+        write(closing);
+    });
+}
+
+template <class WritePrompt>
+std::optional<std::int32_t> Console::readAfter(const WritePrompt& writePrompt) {
     while (isOpen()) {
-        write(prompt);
+        writePrompt();
         flush();
         if (!isOpen()) {
             break;

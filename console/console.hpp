@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -22,13 +24,29 @@ public:
 
     Console(std::istream& input, std::ostream& output);
 
-    void write(std::string_view text);
+    // Text is gathered here and handed to the output stream at the next flush, in one piece.
+    void write(std::string_view text) {
+        if (text.size() <= pending.size() - pendingSize && isOpen()) {
+            std::memcpy(pending.data() + pendingSize, text.data(), text.size());
+            pendingSize += text.size();
+        } else {
+            writeLong(text);
+        }
+    }
     void write(std::int32_t number);
     // A line end: newline, then flush.
-    void endLine();
+    void endLine() {
+        write("\n");
+        flush();
+    }
+    // Makes everything written so far visible.
+    void flush();
 
     // Writes the prompt, flushes and reads one number; std::nullopt once the console is closed.
     std::optional<std::int32_t> readNumber(std::string_view prompt = {});
+    // The same, for a prompt made of a text, a number and a text.
+    std::optional<std::int32_t> readNumber(std::string_view opening, std::int32_t number,
+                                           std::string_view closing);
 
     // The menus' choice prompt: "action:", a number, a line end, until the number is in range.
     std::optional<std::int32_t> readChoice(std::int32_t first, std::int32_t last);
@@ -41,11 +59,18 @@ public:
 private:
     enum class Token { number, bad, end };
 
+    // The read itself; writePrompt writes this read's prompt, again after a dropped token.
+    template <class WritePrompt>
+    std::optional<std::int32_t> readAfter(const WritePrompt& writePrompt);
+
     Token nextToken(std::int32_t& value);
     void dropRestOfLine(int lastChar);
-    void flush();
+    void writeLong(std::string_view text);
+    void handOver(std::string_view text);
 
     std::streambuf* in;
     std::streambuf* out;
     State state = State::open;
+    std::array<char, 4096> pending;
+    std::size_t pendingSize = 0;
 };

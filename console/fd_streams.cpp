@@ -60,6 +60,16 @@ FdOutputBuffer::int_type FdOutputBuffer::overflow(int_type c) {
 }
 
 std::streamsize FdOutputBuffer::xsputn(const char* text, std::streamsize count) {
+    if (count <= epptr() - pptr()) {
+        // The usual case, kept apart from the rare one so that it stays cheap.
+        std::memcpy(pptr(), text, static_cast<std::size_t>(count));
+        pbump(static_cast<int>(count));
+        return count;
+    }
+    return putInParts(text, count);
+}
+
+std::streamsize FdOutputBuffer::putInParts(const char* text, std::streamsize count) {
     std::streamsize done = 0;
     while (done < count) {
         if (pptr() == epptr() && !drain()) {

@@ -40,6 +40,8 @@ protected:
 private:
     // Writes out everything pending; false once a write has failed.
     bool drain();
+    // A text larger than the room left: written out in buffer-sized parts.
+    [[gnu::noinline]] std::streamsize putInParts(const char* text, std::streamsize count);
 
     int descriptor;
     bool failed = false;

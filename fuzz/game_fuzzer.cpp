@@ -1,5 +1,6 @@
 #include "arena/arena.hpp"
 #include "console/console.hpp"
+#include "console/discard_buffer.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,18 +20,11 @@ public:
     }
 };
 
-// Throws the game's output away (but still lets it be flushed).
-class Sink : public std::streambuf {
-protected:
-    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     MemoryInput keyboard(data, size);
-    Sink screen;
+    DiscardBuffer screen;
     std::istream input(&keyboard);
     std::ostream output(&screen);
     Console console(input, output);

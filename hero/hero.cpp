@@ -36,35 +36,12 @@ void Hero::addStats(std::int32_t streinghtDelta, std::int32_t agilityDelta, std:
     armor = wrappingAdd(armor, armorDelta);
 }
 
-std::int32_t Hero::directAttack() const {
-    return wrappingAdd(streinght, weapon.bonus);
-}
-std::int32_t Hero::directDefence() const {
-    return wrappingAdd(streinght, armor);
-}
-std::int32_t Hero::specialAttack() const {
-    return wrappingAdd(agility, weapon.bonus);
-}
-std::int32_t Hero::specialDefence() const {
-    return wrappingAdd(agility, armor);
-}
-std::int32_t Hero::magicAttack() const {
-    return magic;
-}
-std::int32_t Hero::magicDefence() const {
-    return magic;
-}
-
 void Hero::takeDamage(std::int32_t amount) {
     health = wrappingSub(health, amount);
 }
 
 void Hero::restoreHealth() {
     health = armor == 0 ? 60 : 50;
-}
-
-std::int32_t Hero::classCode() const {
-    return wrappingAdd(weapon.bonus, 1) / 2;
 }
 
 void Hero::printStats(Console& console) const {

@@ -2,6 +2,7 @@
 
 #include "console/console.hpp"
 #include "hero/weapon.hpp"
+#include "hero/wrapping.hpp"
 
 #include <cstdint>
 
@@ -32,12 +33,12 @@ public:
     void addStats(std::int32_t streinghtDelta, std::int32_t agilityDelta, std::int32_t magicDelta,
                   std::int32_t healthDelta, std::int32_t bonusDelta, std::int32_t armorDelta);
 
-    std::int32_t directAttack() const;
-    std::int32_t directDefence() const;
-    std::int32_t specialAttack() const;
-    std::int32_t specialDefence() const;
-    std::int32_t magicAttack() const;
-    std::int32_t magicDefence() const;
+    std::int32_t directAttack() const { return wrappingAdd(streinght, weapon.bonus); }
+    std::int32_t directDefence() const { return wrappingAdd(streinght, armor); }
+    std::int32_t specialAttack() const { return wrappingAdd(agility, weapon.bonus); }
+    std::int32_t specialDefence() const { return wrappingAdd(agility, armor); }
+    std::int32_t magicAttack() const { return magic; }
+    std::int32_t magicDefence() const { return magic; }
 
     bool isAlive() const { return health > 0; }
     void takeDamage(std::int32_t amount);
@@ -46,7 +47,7 @@ public:
 
     // The hero class, read back from the weapon bonus: 3 Warior, 2 Murderer, 1 Wizard,
     // anything else none (0 for the placeholder hero).
-    std::int32_t classCode() const;
+    std::int32_t classCode() const { return wrappingAdd(weapon.bonus, 1) / 2; }
 
     // Six statistic lines, each closed by a line end.
     void printStats(Console& console) const;

@@ -131,6 +131,19 @@ TEST(ConsoleWrite, NumbersInPlainDecimal) {
     EXPECT_EQ(s.written(), "0|7|-5|2147483647|-2147483648|");
 }
 
+TEST(ConsoleWrite, TextsOfAnyLengthArriveWholeAndInOrder) {
+    ScriptedConsole s;
+    const std::string a(3000, 'a');
+    const std::string b(3000, 'b');
+    const std::string c(10000, 'c');
+    s.console.write(a);
+    s.console.write(b);
+    s.console.write(7);
+    s.console.write(c);
+    s.console.write("!");
+    EXPECT_EQ(s.written(), a + b + "7" + c + "!");
+}
+
 // Output that only becomes visible when flushed, and input that records what was visible
 // each time the game had to wait for the keyboard.
 class ScreenBuffer : public std::stringbuf {
@@ -200,6 +213,8 @@ TEST(ConsoleWrite, FailedWriteClosesTheConsole) {
     std::istringstream in("3 3 3 3");
     Console console(in, out);
     console.write("Choose action\n");
+    EXPECT_TRUE(console.isOpen()); // held until the flush
+    console.endLine();
     EXPECT_EQ(console.currentState(), Console::State::outputFailed);
     EXPECT_EQ(console.exitStatus(), 2);
     EXPECT_EQ(console.readChoice(1, 4), std::nullopt);

@@ -14,7 +14,11 @@ struct ScriptedConsole {
 
     explicit ScriptedConsole(std::string typed = {}) : input(std::move(typed)) {}
 
-    std::string written() const { return output.str(); }
+    // What the game has written, made visible first.
+    std::string written() {
+        console.flush();
+        return output.str();
+    }
     // What is left unread of the typed text.
     std::string unread() {
         std::string rest;
