@@ -4,7 +4,6 @@
 #include "console/discard_buffer.hpp"
 
 #include <benchmark/benchmark.h>
-
 #include <istream>
 #include <ostream>
 #include <string>
@@ -13,7 +12,9 @@ namespace {
 
 class MemoryInput : public std::streambuf {
 public:
-    explicit MemoryInput(std::string& text) { setg(text.data(), text.data(), text.data() + text.size()); }
+    explicit MemoryInput(std::string& text) {
+        setg(text.data(), text.data(), text.data() + text.size());
+    }
 };
 
 // A whole game of N fights, in-process, with the screen thrown away.

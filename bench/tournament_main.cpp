@@ -10,7 +10,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto fights = static_cast<std::int32_t>(std::strtol(argv[1], nullptr, 10));
-    const auto seed = argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 1U;
+    const auto seed =
+        argc > 2 ? static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 1U;
     const std::string script = tournamentScript(fights, seed);
     return std::fwrite(script.data(), 1, script.size(), stdout) == script.size() ? 0 : 1;
 }

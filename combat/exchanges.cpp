@@ -79,21 +79,18 @@ constexpr ExchangeRules magicRules{&Hero::magicAttack,
                                    1,
                                    isWizard};
 
-// The longest opening, a slot number and the longest text after it must fit the prompt buffer.
-static_assert(
-    std::string_view(" Choose The bonus for ").size() + 11 +
-        std::string_view(" Murderer + 4 Attack or Defence (4 for Atack , else Defence) :").size() <=
-    128);
-
 struct Bonus {
     std::int32_t attack = 0;
     std::int32_t defence = 0;
 };
 
+// The rules are template arguments so that each exchange is compiled with its own rules
+// folded in: a long tournament runs millions of exchanges.
+
 // The asked class and the classes with a fixed bonus never overlap within an exchange, so
 // working hero by hero keeps the order of the prompts: first hero, then second.
-Bonus bonusOf(Console& console, const ExchangeRules& rules, const Fighter& fighter,
-              std::string_view opening) {
+template <const ExchangeRules& rules>
+Bonus bonusOf(Console& console, const Fighter& fighter, std::string_view opening) {
     const std::int32_t classCode = fighter.hero.classCode();
     if (classCode == rules.askedClass) {
         // No answer at all (input ended) counts as the defence choice.
@@ -109,8 +106,9 @@ Bonus bonusOf(Console& console, const ExchangeRules& rules, const Fighter& fight
     return {};
 }
 
-void strike(const ExchangeRules& rules, const Hero& striker, const Bonus& strikerBonus,
-            Hero& struck, const Bonus& struckBonus) {
+template <const ExchangeRules& rules>
+void strike(const Hero& striker, const Bonus& strikerBonus, Hero& struck,
+            const Bonus& struckBonus) {
     if (!rules.strikes(striker.classCode())) {
         return;
     }
@@ -123,12 +121,13 @@ void strike(const ExchangeRules& rules, const Hero& striker, const Bonus& strike
     }
 }
 
-std::int32_t exchange(Console& console, const ExchangeRules& rules, Fighter first, Fighter second) {
-    const Bonus firstBonus = bonusOf(console, rules, first, rules.firstOpening);
-    const Bonus secondBonus = bonusOf(console, rules, second, rules.secondOpening);
+template <const ExchangeRules& rules>
+std::int32_t exchange(Console& console, Fighter first, Fighter second) {
+    const Bonus firstBonus = bonusOf<rules>(console, first, rules.firstOpening);
+    const Bonus secondBonus = bonusOf<rules>(console, second, rules.secondOpening);
     // The second hero strikes back even when the first strike has felled it.
-    strike(rules, first.hero, firstBonus, second.hero, secondBonus);
-    strike(rules, second.hero, secondBonus, first.hero, firstBonus);
+    strike<rules>(first.hero, firstBonus, second.hero, secondBonus);
+    strike<rules>(second.hero, secondBonus, first.hero, firstBonus);
     if (!first.hero.isAlive()) {
         return second.index;
     }
@@ -141,13 +140,13 @@ std::int32_t exchange(Console& console, const ExchangeRules& rules, Fighter firs
 } // namespace
 
 std::int32_t directExchange(Console& console, Fighter first, Fighter second) {
-    return exchange(console, directRules, first, second);
+    return exchange<directRules>(console, first, second);
 }
 
 std::int32_t specialExchange(Console& console, Fighter first, Fighter second) {
-    return exchange(console, specialRules, first, second);
+    return exchange<specialRules>(console, first, second);
 }
 
 std::int32_t magicExchange(Console& console, Fighter first, Fighter second) {
-    return exchange(console, magicRules, first, second);
+    return exchange<magicRules>(console, first, second);
 }

@@ -27,9 +27,16 @@ Console::Console(std::istream& input, std::ostream& output)
 }
 
 void Console::write(std::int32_t number) {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, number);
-    write(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+    constexpr std::size_t longest = 11; // "-2147483648"
+    if (pending.size() - pendingSize < longest) {
+        writeLong({});
+    }
+    if (!isOpen()) {
+        return;
+    }
+    char* const at = pending.data() + pendingSize;
+    const auto result = std::to_chars(at, at + longest, number);
+    pendingSize += static_cast<std::size_t>(result.ptr - at);
 }
 
 // A text that does not fit what is left of the pending buffer: the buffer and the text go to

@@ -85,5 +85,12 @@ std::streamsize FdOutputBuffer::putInParts(const char* text, std::streamsize cou
 }
 
 int FdOutputBuffer::sync() {
+    // The usual case: all that is pending goes out in one call.
+    const auto size = pptr() - pbase();
+    if (!failed && size > 0 &&
+        ::write(descriptor, pbase(), static_cast<std::size_t>(size)) == size) {
+        setp(buffer.data(), buffer.data() + buffer.size());
+        return 0;
+    }
     return drain() ? 0 : -1;
 }

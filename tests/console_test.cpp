@@ -142,6 +142,12 @@ TEST(ConsoleWrite, TextsOfAnyLengthArriveWholeAndInOrder) {
     s.console.write(c);
     s.console.write("!");
     EXPECT_EQ(s.written(), a + b + "7" + c + "!");
+    // A number that would not fit what is left of the pending text.
+    const std::string nearlyFull(4090, 'x');
+    s.console.write(nearlyFull);
+    s.console.write(-2147483647 - 1);
+    s.console.write(-5);
+    EXPECT_EQ(s.written(), a + b + "7" + c + "!" + nearlyFull + "-2147483648-5");
 }
 
 // Output that only becomes visible when flushed, and input that records what was visible
