@@ -1,7 +1,7 @@
 #include "arena/arena.hpp"
 #include "bench/tournament.hpp"
 #include "console/console.hpp"
-#include "console/discard_buffer.hpp"
+#include "console/memory_streams.hpp"
 
 #include <benchmark/benchmark.h>
 #include <istream>
@@ -10,24 +10,24 @@
 
 namespace {
 
-class MemoryInput : public std::streambuf {
-public:
-    explicit MemoryInput(std::string& text) {
-        setg(text.data(), text.data(), text.data() + text.size());
-    }
+// A console that types a text held in memory and throws its output away.
+struct InMemoryConsole {
+    MemoryInput keyboard;
+    DiscardBuffer screen;
+    std::istream input{&keyboard};
+    std::ostream output{&screen};
+    Console console{input, output};
+
+    explicit InMemoryConsole(const std::string& text) : keyboard(text.data(), text.size()) {}
 };
 
 // A whole game of N fights, in-process, with the screen thrown away.
 void wholeSession(benchmark::State& state) {
     const auto fights = static_cast<std::int32_t>(state.range(0));
-    std::string script = tournamentScript(fights);
+    const std::string script = tournamentScript(fights);
     for (auto _ : state) {
-        MemoryInput keyboard(script);
-        DiscardBuffer screen;
-        std::istream input(&keyboard);
-        std::ostream output(&screen);
-        Console console(input, output);
-        Arena arena(console);
+        InMemoryConsole game(script);
+        Arena arena(game.console);
         benchmark::DoNotOptimize(arena.mainLoop());
     }
     state.SetItemsProcessed(state.iterations() * fights);
@@ -45,13 +45,9 @@ void readNumbers(benchmark::State& state) {
         count += 9;
     }
     for (auto _ : state) {
-        MemoryInput keyboard(tokens);
-        DiscardBuffer screen;
-        std::istream input(&keyboard);
-        std::ostream output(&screen);
-        Console console(input, output);
+        InMemoryConsole reader(tokens);
         std::int64_t sum = 0;
-        while (const auto n = console.readNumber()) {
+        while (const auto n = reader.console.readNumber()) {
             sum += *n;
         }
         benchmark::DoNotOptimize(sum);

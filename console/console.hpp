@@ -2,11 +2,11 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <istream>
 #include <optional>
 #include <ostream>
 #include <streambuf>
+#include <string>
 #include <string_view>
 
 // The game's one way to the keyboard and the screen. Every read of a number in the
@@ -27,7 +27,8 @@ public:
     // Text is gathered here and handed to the output stream at the next flush, in one piece.
     void write(std::string_view text) {
         if (text.size() <= pending.size() - pendingSize && isOpen()) {
-            std::memcpy(pending.data() + pendingSize, text.data(), text.size());
+            // char_traits copies nothing for an empty text, whose data() may be null.
+            std::char_traits<char>::copy(pending.data() + pendingSize, text.data(), text.size());
             pendingSize += text.size();
         } else {
             writeLong(text);

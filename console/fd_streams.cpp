@@ -60,6 +60,9 @@ FdOutputBuffer::int_type FdOutputBuffer::overflow(int_type c) {
 }
 
 std::streamsize FdOutputBuffer::xsputn(const char* text, std::streamsize count) {
+    if (count <= 0) {
+        return 0;
+    }
     if (count <= epptr() - pptr()) {
         // The usual case, kept apart from the rare one so that it stays cheap.
         std::memcpy(pptr(), text, static_cast<std::size_t>(count));

@@ -1,6 +1,6 @@
 #include "arena/arena.hpp"
 #include "console/console.hpp"
-#include "console/discard_buffer.hpp"
+#include "console/memory_streams.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,21 +9,8 @@
 #include <ostream>
 #include <streambuf>
 
-namespace {
-
-// Reads straight from the fuzz input, without a copy.
-class MemoryInput : public std::streambuf {
-public:
-    MemoryInput(const std::uint8_t* data, std::size_t size) {
-        char* begin = const_cast<char*>(reinterpret_cast<const char*>(data));
-        setg(begin, begin, begin + size);
-    }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    MemoryInput keyboard(data, size);
+    MemoryInput keyboard(reinterpret_cast<const char*>(data), size);
     DiscardBuffer screen;
     std::istream input(&keyboard);
     std::ostream output(&screen);

@@ -8,6 +8,8 @@ import subprocess
 import sys
 import threading
 
+from game_process import report
+
 TIMEOUT = 20
 
 
@@ -43,13 +45,12 @@ def main() -> int:
     game = sys.argv[1]
     failed = False
     status = run_with_closed_output(game, ignore_sigpipe=True)
-    ok = status is not None and status > 0
-    print(f"{'ok  ' if ok else 'FAIL'} SIGPIPE ignored: status {status} (expected non-zero)")
-    failed |= not ok
+    failed |= report(f"SIGPIPE ignored: status {status}",
+                     [] if status is not None and status > 0 else ["expected a non-zero status"])
     status = run_with_closed_output(game, ignore_sigpipe=False)
-    ok = status is not None and status != 0
-    print(f"{'ok  ' if ok else 'FAIL'} SIGPIPE default: status {status} (a signal or non-zero)")
-    failed |= not ok
+    failed |= report(f"SIGPIPE at its default: status {status}",
+                     [] if status is not None and status != 0 else ["expected a signal or a "
+                                                                    "non-zero status"])
     return 1 if failed else 0
 
 

@@ -4,7 +4,7 @@ bounded memory. Usage: hostile_input.py GAME [--no-memory-limit]"""
 
 import sys
 
-from game_process import run_measured
+from game_process import report, run_measured
 
 MENU = (b"Choose action\n1.Add Hero to the Arena.\n2.Change Hero\n3.Start the fight\n"
         b"4.Exit\n")
@@ -64,10 +64,7 @@ def main() -> int:
                             f"{len(expected)}: ...{output[-120:]!r}")
         if check_memory and peak > MEMORY_LIMIT_KIB:
             problems.append(f"peak resident memory {peak} KiB over {MEMORY_LIMIT_KIB} KiB")
-        print(f"{'FAIL' if problems else 'ok  '} {name}: status {code}, peak {peak} KiB")
-        for problem in problems:
-            print("     ", problem)
-        failed |= bool(problems)
+        failed |= report(f"{name}: status {code}, peak {peak} KiB", problems)
     return 1 if failed else 0
 
 

@@ -9,6 +9,8 @@ import select
 import sys
 import time
 
+from game_process import report
+
 TIMEOUT = 10.0
 BONUS = b"else Defence) :"
 
@@ -129,10 +131,7 @@ def main() -> int:
             problems = case(sys.argv[1])
         except (TimeoutError, EOFError) as error:
             problems = [str(error)]
-        print(f"{'FAIL' if problems else 'ok  '} {name}")
-        for problem in problems:
-            print("     ", problem)
-        failed |= bool(problems)
+        failed |= report(name, problems)
     return 1 if failed else 0
 
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <streambuf>
+
+// Stream buffers for running the game in-process: a keyboard that types a text held in
+// memory, and a screen that throws everything away.
+
+class MemoryInput : public std::streambuf {
+public:
+    // The text must outlive the buffer; it is read in place, never copied.
+    MemoryInput(const char* text, std::size_t size) {
+        char* begin = const_cast<char*>(text); // the get area is only ever read
+        setg(begin, begin, begin + size);
+    }
+};
+
+class DiscardBuffer : public std::streambuf {
+protected:
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+};
