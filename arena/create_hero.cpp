@@ -3,6 +3,9 @@
 
 #include <utility>
 
+// The slot takes the Hero part of the new kind by a move: a kind adds no fields, so nothing
+// is lost, and the kind object itself ends here as what it is (kinds have no virtual
+// destructor, so none may ever be destroyed through a Hero pointer).
 template <class Kind>
 void Arena::buildHero() {
     Kind aPlayer(console);
@@ -10,11 +13,7 @@ void Arena::buildHero() {
 }
 
 namespace {
-
-// Kinds by race (rows: Human, Elf, Ogre) and class (columns: Warior, Murderer, Wizard).
-// The dialogue offers no Ogre Wizard.
 using Builder = void (Arena::*)();
-
 } // namespace
 
 void Arena::createHero(std::int32_t choice) {
@@ -57,6 +56,8 @@ void Arena::createHero(std::int32_t choice) {
         return;
     }
 
+    // By race (rows: Human, Elf, Ogre) and class (columns: Warior, Murderer, Wizard); the
+    // dialogue offers no Ogre Wizard.
     static constexpr Builder kinds[3][3] = {
         {&Arena::buildHero<HumanWarior>, &Arena::buildHero<HumanMurderer>,
          &Arena::buildHero<HumanWizard>},
