@@ -6,12 +6,13 @@ namespace {
 
 using Traits = std::streambuf::traits_type;
 
-bool isBlank(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+// Space, tab, newline, vertical tab, form feed and carriage return, as bits of one mask:
+// the reader tests every character it takes. End of input (-1) is no blank.
+constexpr std::uint64_t blanks = (1ULL << ' ') | (1ULL << '\t') | (1ULL << '\n') | (1ULL << '\v') |
+                                 (1ULL << '\f') | (1ULL << '\r');
 
-bool isDigit(int c) {
-    return c >= '0' && c <= '9';
+bool isBlank(int c) {
+    return static_cast<unsigned>(c) <= ' ' && ((blanks >> c) & 1U) != 0;
 }
 
 // Largest magnitude a 32-bit number can have (that of -2147483648).
@@ -131,9 +132,10 @@ Console::Token Console::nextToken(std::int32_t& value) {
     if (in == nullptr) {
         return Token::end;
     }
-    int c = in->sbumpc();
-    while (c != Traits::eof() && isBlank(c)) {
-        c = in->sbumpc();
+    std::streambuf& input = *in;
+    int c = input.sbumpc();
+    while (isBlank(c)) {
+        c = input.sbumpc();
     }
     if (c == Traits::eof()) {
         return Token::end;
@@ -142,19 +144,20 @@ Console::Token Console::nextToken(std::int32_t& value) {
     bool negative = false;
     if (c == '+' || c == '-') {
         negative = c == '-';
-        c = in->sbumpc();
+        c = input.sbumpc();
     }
     bool wellFormed = true;
     bool anyDigit = false;
     std::uint64_t magnitude = 0;
-    for (; c != Traits::eof() && !isBlank(c); c = in->sbumpc()) {
-        if (!isDigit(c)) {
+    for (; c != Traits::eof() && !isBlank(c); c = input.sbumpc()) {
+        const auto digit = static_cast<unsigned>(c) - unsigned{'0'};
+        if (digit > 9) {
             wellFormed = false;
             continue;
         }
         anyDigit = true;
         if (magnitude <= maxMagnitude) {
-            magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+            magnitude = magnitude * 10 + digit;
         }
     }
 

@@ -39,7 +39,7 @@ protected:
 
 private:
     // Writes out everything pending; false once a write has failed.
-    bool drain();
+    [[gnu::noinline]] bool drain();
     // A text larger than the room left: written out in buffer-sized parts.
     [[gnu::noinline]] std::streamsize putInParts(const char* text, std::streamsize count);
 
