@@ -146,6 +146,15 @@ TEST(ExchangeAnswer, EndOfInputCountsAsDefence) {
     EXPECT_EQ(one.health, 50);
 }
 
+TEST(ExchangeAnswer, NotANumberAsksTheWholeQuestionAgain) {
+    ScriptedConsole s("attack!\n4");
+    Hero one = heroOf(HC::warior);
+    Hero two = heroOf(HC::murderer);
+    directExchange(s.console, {one, 3}, {two, 6});
+    EXPECT_EQ(s.written(), firstAsked + warior + firstAsked + warior);
+    EXPECT_EQ(two.health, 40); // the attack answer counted
+}
+
 TEST(ExchangeDirect, WorkedExample) {
     // Warior 14/13 against Murderer 10/9, both at 50.
     for (const auto& [answer, murdererHealth] : {std::pair{"4", 42}, {"3", 46}}) {
