@@ -30,8 +30,8 @@ FdOutputBuffer::~FdOutputBuffer() {
     drain();
 }
 
-bool FdOutputBuffer::drain() {
-    const char* next = pbase();
+bool FdOutputBuffer::drain(std::size_t alreadyWritten) {
+    const char* next = pbase() + alreadyWritten;
     const char* const end = pptr();
     while (!failed && next < end) {
         const ssize_t wrote = ::write(descriptor, next, static_cast<std::size_t>(end - next));
@@ -88,12 +88,21 @@ std::streamsize FdOutputBuffer::putInParts(const char* text, std::streamsize cou
 }
 
 int FdOutputBuffer::sync() {
-    // The usual case: all that is pending goes out in one call.
     const auto size = pptr() - pbase();
-    if (!failed && size > 0 &&
-        ::write(descriptor, pbase(), static_cast<std::size_t>(size)) == size) {
+    if (failed || size == 0) {
+        return failed ? -1 : 0;
+    }
+    // The usual case: all that is pending goes out in one call. After a partial write or an
+    // interrupted one, the rest goes out the careful way.
+    const ssize_t wrote = ::write(descriptor, pbase(), static_cast<std::size_t>(size));
+    if (wrote == size) {
         setp(buffer.data(), buffer.data() + buffer.size());
         return 0;
     }
-    return drain() ? 0 : -1;
+    if (wrote < 0 && errno != EINTR) {
+        failed = true;
+        setp(buffer.data(), buffer.data() + buffer.size());
+        return -1;
+    }
+    return drain(wrote > 0 ? static_cast<std::size_t>(wrote) : 0) ? 0 : -1;
 }

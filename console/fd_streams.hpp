@@ -38,8 +38,9 @@ protected:
     int sync() override;
 
 private:
-    // Writes out everything pending; false once a write has failed.
-    [[gnu::noinline]] bool drain();
+    // Writes out everything pending past its first alreadyWritten characters, then empties
+    // the buffer; false once a write has failed.
+    [[gnu::noinline]] bool drain(std::size_t alreadyWritten = 0);
     // A text larger than the room left: written out in buffer-sized parts.
     [[gnu::noinline]] std::streamsize putInParts(const char* text, std::streamsize count);
 
