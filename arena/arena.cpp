@@ -4,12 +4,6 @@
 
 #include <utility>
 
-namespace {
-bool isEmpty(const HeroSlot& slot) {
-    return !slot || !slot->isAlive();
-}
-} // namespace
-
 Arena::Arena(Console& gameConsole) : console(gameConsole) {
     selectedSlot = 0;
     for (std::int32_t n = 1; n <= slotCount; ++n) {
@@ -26,7 +20,7 @@ void Arena::setHero(Hero&& hero, std::int32_t n) {
 
 void Arena::selectFirstEmptySlot() {
     for (std::int32_t n = 1; n <= slotCount; ++n) {
-        if (isEmpty(slots[static_cast<std::size_t>(n - 1)])) {
+        if (!holdsLivingHero(slots[static_cast<std::size_t>(n - 1)])) {
             selectedSlot = n;
             return;
         }
@@ -39,10 +33,10 @@ void Arena::seeHeroes() {
         const HeroSlot& slot = slots[static_cast<std::size_t>(n - 1)];
         console.write(n);
         console.write(" Hero on the arena is: \n");
-        if (isEmpty(slot)) {
-            console.write("missing");
-        } else {
+        if (holdsLivingHero(slot)) {
             slot->printStats(console);
+        } else {
+            console.write("missing");
         }
         console.endLine();
     }

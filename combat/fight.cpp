@@ -13,7 +13,7 @@ Hero* livingHeroAt(std::span<HeroSlot> slots, std::int32_t index) {
         return nullptr;
     }
     HeroSlot& slot = slots[static_cast<std::size_t>(index)];
-    return slot && slot->isAlive() ? &*slot : nullptr;
+    return holdsLivingHero(slot) ? &*slot : nullptr;
 }
 
 void reportHealth(Console& console, const Fighter& fighter) {

@@ -10,6 +10,11 @@
 // A slot cell of the arena: a hero, or none.
 using HeroSlot = std::optional<Hero>;
 
+// A slot is empty unless it holds a living hero.
+inline bool holdsLivingHero(const HeroSlot& slot) {
+    return slot && slot->isAlive();
+}
+
 // Lets the heroes in slots[first] and slots[second] (0-based indices) fight for at most ten
 // turns. Refuses, with a message and -1, an index outside the slots, a slot without a living
 // hero, or the same slot twice. Otherwise both heroes get their health back at the end and

@@ -30,7 +30,7 @@ Console::Console(std::istream& input, std::ostream& output)
 void Console::write(std::int32_t number) {
     constexpr std::size_t longest = 11; // "-2147483648"
     if (pending.size() - pendingSize < longest) {
-        writeLong({});
+        handOverPending();
     }
     if (!isOpen()) {
         return;
@@ -43,12 +43,13 @@ void Console::write(std::int32_t number) {
 // A text that does not fit what is left of the pending buffer: the buffer and the text go to
 // the output stream, still without a flush.
 void Console::writeLong(std::string_view text) {
-    if (!isOpen()) {
-        return;
-    }
+    handOverPending();
+    handOver(text);
+}
+
+void Console::handOverPending() {
     handOver(std::string_view(pending.data(), pendingSize));
     pendingSize = 0;
-    handOver(text);
 }
 
 void Console::handOver(std::string_view text) {
@@ -59,8 +60,7 @@ void Console::handOver(std::string_view text) {
 }
 
 void Console::flush() {
-    handOver(std::string_view(pending.data(), pendingSize));
-    pendingSize = 0;
+    handOverPending();
     if (isOpen() && out->pubsync() == -1) {
         state = State::outputFailed;
     }

@@ -67,6 +67,8 @@ private:
     Token nextToken(std::int32_t& value);
     void dropRestOfLine(int lastChar);
     void writeLong(std::string_view text);
+    void handOverPending();
+    // Gives the text to the output stream (not yet a flush); nothing once closed.
     void handOver(std::string_view text);
 
     std::streambuf* in;

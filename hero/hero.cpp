@@ -2,6 +2,8 @@
 
 #include "hero/wrapping.hpp"
 
+#include <string_view>
+
 namespace {
 constexpr std::int32_t statBudget = 20;
 constexpr std::int32_t startingHealth = 50;
@@ -45,22 +47,17 @@ void Hero::restoreHealth() {
 }
 
 void Hero::printStats(Console& console) const {
-    console.write(" Streinght : ");
-    console.write(streinght);
-    console.endLine();
-    console.write(" Agility : ");
-    console.write(agility);
-    console.endLine();
-    console.write(" Magic : ");
-    console.write(magic);
-    console.endLine();
-    console.write(" Health : ");
-    console.write(health);
-    console.endLine();
+    const auto line = [&console](std::string_view label, std::int32_t value) {
+        console.write(label);
+        console.write(value);
+        console.endLine();
+    };
+    line(" Streinght : ", streinght);
+    line(" Agility : ", agility);
+    line(" Magic : ", magic);
+    line(" Health : ", health);
     console.write(" Weapon : ");
     weapon.print(console);
     console.endLine();
-    console.write(" Armor : Plate +");
-    console.write(armor);
-    console.endLine();
+    line(" Armor : Plate +", armor);
 }
