@@ -21,7 +21,8 @@ public:
     // Start-up: a placeholder hero, dead and so marking its slot empty, in every slot.
     explicit Arena(Console& gameConsole);
 
-    // Runs the menus until Exit (result 0) or until the console closes (its exit status).
+    // Runs the menus until Exit or until the console closes; the result is the console's exit
+    // status (0 after an Exit whose line end was written).
     int mainLoop();
 
     // Slot n takes the hero; a number that names no slot drops it.

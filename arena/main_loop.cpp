@@ -21,7 +21,8 @@ int Arena::mainLoop() {
             secondMenu();
             break;
         default:
-            return 0;
+            // Exit: 0, unless the line end after the choice could not be written.
+            return console.exitStatus();
         }
     }
 }

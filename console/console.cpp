@@ -21,7 +21,7 @@ constexpr std::uint64_t maxMagnitude = 2147483648U;
 } // namespace
 
 Console::Console(std::istream& input, std::ostream& output)
-    : in(input.rdbuf()), out(output.rdbuf()) {
+    : in(input.rdbuf()), out(output.rdbuf()), pending(std::make_unique<char[]>(pendingCapacity)) {
     if (out == nullptr) {
         state = State::outputFailed;
     }
@@ -29,13 +29,13 @@ Console::Console(std::istream& input, std::ostream& output)
 
 void Console::write(std::int32_t number) {
     constexpr std::size_t longest = 11; // "-2147483648"
-    if (pending.size() - pendingSize < longest) {
+    if (pendingCapacity - pendingSize < longest) {
         handOverPending();
     }
     if (!isOpen()) {
         return;
     }
-    char* const at = pending.data() + pendingSize;
+    char* const at = pending.get() + pendingSize;
     const auto result = std::to_chars(at, at + longest, number);
     pendingSize += static_cast<std::size_t>(result.ptr - at);
 }
@@ -48,7 +48,7 @@ void Console::writeLong(std::string_view text) {
 }
 
 void Console::handOverPending() {
-    handOver(std::string_view(pending.data(), pendingSize));
+    handOver(std::string_view(pending.get(), pendingSize));
     pendingSize = 0;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <streambuf>
@@ -26,9 +26,9 @@ public:
 
     // Text is gathered here and handed to the output stream at the next flush, in one piece.
     void write(std::string_view text) {
-        if (text.size() <= pending.size() - pendingSize && isOpen()) {
+        if (text.size() <= pendingCapacity - pendingSize && isOpen()) {
             // char_traits copies nothing for an empty text, whose data() may be null.
-            std::char_traits<char>::copy(pending.data() + pendingSize, text.data(), text.size());
+            std::char_traits<char>::copy(pending.get() + pendingSize, text.data(), text.size());
             pendingSize += text.size();
         } else {
             writeLong(text);
@@ -54,7 +54,7 @@ public:
 
     bool isOpen() const { return state == State::open; }
     State currentState() const { return state; }
-    // 0 while open, 1 after end of input, 2 after a failed write.
+    // 0 while open, 1 after end of input, 2 after a failed write or flush.
     int exitStatus() const;
 
 private:
@@ -74,6 +74,8 @@ private:
     std::streambuf* in;
     std::streambuf* out;
     State state = State::open;
-    std::array<char, 4096> pending;
+    // On the heap, like the stream buffers' blocks, so that the game needs little stack.
+    static constexpr std::size_t pendingCapacity = 4096;
+    std::unique_ptr<char[]> pending;
     std::size_t pendingSize = 0;
 };

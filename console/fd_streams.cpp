@@ -1,29 +1,34 @@
 #include "console/fd_streams.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
+#include "console/fd_io.hpp"
 
-FdInputBuffer::FdInputBuffer(int fd) : descriptor(fd) {}
+#include <cstring>
+
+FdInputBuffer::FdInputBuffer(int fd) : descriptor(fd), block(std::make_unique<char[]>(blockSize)) {
+    fdio::prepare(fd);
+}
 
 FdInputBuffer::int_type FdInputBuffer::underflow() {
     if (gptr() < egptr()) {
         return traits_type::to_int_type(*gptr());
     }
-    ssize_t got = 0;
-    do {
-        got = ::read(descriptor, block.data(), block.size());
-    } while (got < 0 && errno == EINTR);
-    if (got <= 0) {
-        // End of input, or input that can no longer be read: both end the game's input.
+    if (ended) {
         return traits_type::eof();
     }
-    setg(block.data(), block.data(), block.data() + got);
+    const fdio::Result got = fdio::readSome(descriptor, block.get(), blockSize);
+    if (got.count <= 0) {
+        ended = true;
+        readError = got.error;
+        return traits_type::eof();
+    }
+    setg(block.get(), block.get(), block.get() + got.count);
     return traits_type::to_int_type(*gptr());
 }
 
-FdOutputBuffer::FdOutputBuffer(int fd) : descriptor(fd) {
-    setp(buffer.data(), buffer.data() + buffer.size());
+FdOutputBuffer::FdOutputBuffer(int fd)
+    : descriptor(fd), buffer(std::make_unique<char[]>(bufferSize)) {
+    fdio::prepare(fd);
+    empty();
 }
 
 FdOutputBuffer::~FdOutputBuffer() {
@@ -33,19 +38,17 @@ FdOutputBuffer::~FdOutputBuffer() {
 bool FdOutputBuffer::drain(std::size_t alreadyWritten) {
     const char* next = pbase() + alreadyWritten;
     const char* const end = pptr();
-    while (!failed && next < end) {
-        const ssize_t wrote = ::write(descriptor, next, static_cast<std::size_t>(end - next));
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            failed = true;
+    while (writeError == 0 && next < end) {
+        const fdio::Result wrote =
+            fdio::writeSome(descriptor, next, static_cast<std::size_t>(end - next));
+        if (wrote.count < 0) {
+            writeError = wrote.error;
             break;
         }
-        next += wrote;
+        next += wrote.count;
     }
-    setp(buffer.data(), buffer.data() + buffer.size());
-    return !failed;
+    empty();
+    return writeError == 0;
 }
 
 FdOutputBuffer::int_type FdOutputBuffer::overflow(int_type c) {
@@ -89,20 +92,20 @@ std::streamsize FdOutputBuffer::putInParts(const char* text, std::streamsize cou
 
 int FdOutputBuffer::sync() {
     const auto size = pptr() - pbase();
-    if (failed || size == 0) {
-        return failed ? -1 : 0;
+    if (writeError != 0 || size == 0) {
+        return writeError != 0 ? -1 : 0;
     }
-    // The usual case: all that is pending goes out in one call. After a partial write or an
-    // interrupted one, the rest goes out the careful way.
-    const ssize_t wrote = ::write(descriptor, pbase(), static_cast<std::size_t>(size));
-    if (wrote == size) {
-        setp(buffer.data(), buffer.data() + buffer.size());
+    // The usual case: all that is pending goes out in one call. After a partial write the
+    // rest goes out the careful way.
+    const fdio::Result wrote = fdio::writeSome(descriptor, pbase(), static_cast<std::size_t>(size));
+    if (wrote.count == size) {
+        empty();
         return 0;
     }
-    if (wrote < 0 && errno != EINTR) {
-        failed = true;
-        setp(buffer.data(), buffer.data() + buffer.size());
+    if (wrote.count < 0) {
+        writeError = wrote.error;
+        empty();
         return -1;
     }
-    return drain(wrote > 0 ? static_cast<std::size_t>(wrote) : 0) ? 0 : -1;
+    return drain(static_cast<std::size_t>(wrote.count)) ? 0 : -1;
 }
