@@ -3,7 +3,9 @@
 whole standard output with CASE.out and its exit status with CASE.status (0 when absent).
 
 The same case is run a second time with every line end typed as CR LF, which must not change
-a byte of the output. --wrap "CMD ARGS" runs the game under another program (valgrind)."""
+a byte of the output. --wrap "CMD ARGS" runs the game under a checking program (valgrind),
+once. --emulator "CMD ARGS" runs the game under the program that runs it at all (Wine for the
+Windows build), with every check."""
 
 import argparse
 import difflib
@@ -35,6 +37,7 @@ def compare(label: str, run: subprocess.CompletedProcess, expected: bytes,
 def main() -> int:
     parser = argparse.ArgumentParser()
     parser.add_argument("--wrap", default="")
+    parser.add_argument("--emulator", default="")
     parser.add_argument("game")
     parser.add_argument("case")
     args = parser.parse_args()
@@ -43,7 +46,7 @@ def main() -> int:
     expected = case.with_suffix(".out").read_bytes()
     status_file = case.with_suffix(".status")
     expected_status = int(status_file.read_text().strip()) if status_file.exists() else 0
-    command = shlex.split(args.wrap) + [args.game]
+    command = shlex.split(args.emulator) + shlex.split(args.wrap) + [args.game]
 
     ok = compare("LF", subprocess.run(command, input=given, capture_output=True, timeout=300),
                  expected, expected_status)

@@ -1,19 +1,27 @@
 #!/usr/bin/env python3
 """Cuts a whole session short after each of its tokens in turn. Every cut run must end with
 status 1 and the one line end of end of input, and before that line end its output must be
-a prefix of the whole session's output. Usage: cut_input.py GAME SESSION.in"""
+a prefix of the whole session's output.
+Usage: cut_input.py [--emulator "CMD ARGS"] GAME SESSION.in"""
 
+import argparse
 import re
+import shlex
 import subprocess
 import sys
 
 
-def run(game: str, given: bytes) -> subprocess.CompletedProcess:
-    return subprocess.run([game], input=given, capture_output=True, timeout=60)
+def run(game: list, given: bytes) -> subprocess.CompletedProcess:
+    return subprocess.run(game, input=given, capture_output=True, timeout=60)
 
 
 def main() -> int:
-    game, session = sys.argv[1], sys.argv[2]
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--emulator", default="", help="the program that runs the game")
+    parser.add_argument("game")
+    parser.add_argument("session")
+    args = parser.parse_args()
+    game, session = shlex.split(args.emulator) + [args.game], args.session
     given = open(session, "rb").read()
     whole = run(game, given)
     if whole.returncode != 0:

@@ -7,14 +7,15 @@ import threading
 from typing import Iterable
 
 
-def run_measured(game: str, chunks: Iterable[bytes], timeout: float = 120.0):
+def run_measured(game: list, chunks: Iterable[bytes], timeout: float = 120.0):
     """Feeds the chunks to the game's standard input from a thread and collects its output.
+    The game is a command: the program, or the program that runs it and then the program.
     Returns (exit status, output, peak resident memory in KiB) of the game.
 
     The peak is taken by GNU time, a small process of its own: a child started straight from
     this (large) interpreter would be charged with the interpreter's memory too."""
     report = tempfile.NamedTemporaryFile(prefix="peak-rss-")
-    proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", report.name, game],
+    proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", report.name] + game,
                             stdin=subprocess.PIPE, stdout=subprocess.PIPE)
 
     def feed():

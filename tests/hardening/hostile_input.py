@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Input nobody should type, generated here: each must get the game's ordinary answer, in
-bounded memory. Usage: hostile_input.py GAME [--no-memory-limit]"""
+bounded memory. Usage: hostile_input.py [--emulator "CMD ARGS"] GAME [--no-memory-limit]"""
 
+import argparse
+import shlex
 import sys
 
 from game_process import report, run_measured
@@ -51,8 +53,13 @@ CASES = [
 
 
 def main() -> int:
-    game = sys.argv[1]
-    check_memory = "--no-memory-limit" not in sys.argv
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--emulator", default="", help="the program that runs the game")
+    parser.add_argument("--no-memory-limit", action="store_true")
+    parser.add_argument("game")
+    args = parser.parse_args()
+    game = shlex.split(args.emulator) + [args.game]
+    check_memory = not args.no_memory_limit
     failed = False
     for name, feed, status, expected in CASES:
         code, output, peak = run_measured(game, feed())
