@@ -54,8 +54,8 @@ struct Pipe {
         _setmode(writeEnd, _O_BINARY);
         std::size_t done = 0;
         while (done < text.size()) {
-            const int n = _write(writeEnd, text.data() + done,
-                                 static_cast<unsigned int>(text.size() - done));
+            const int n =
+                _write(writeEnd, text.data() + done, static_cast<unsigned int>(text.size() - done));
             if (n <= 0) {
                 break;
             }
