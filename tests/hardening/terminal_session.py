@@ -124,9 +124,32 @@ def end_of_input(game: str) -> list:
     return problems
 
 
+def end_of_input_after_a_number(game: str) -> list:
+    """12, Ctrl-D, Ctrl-D at the Streinght prompt: the first Ctrl-D hands 12 over without a
+    newline, the second is the end of input, which is final: the game takes 12, asks for the
+    Agility and ends at once, without waiting for a third."""
+    t = Terminal(game)
+    for prompt, answer in [(b"action:", b"1"), (b"action:", b"1"), (b"action:", b"1")]:
+        t.type(prompt, answer)
+    t.wait_for(b"Streinght : ")
+    os.write(t.fd, b"12\x04")
+    deadline = time.monotonic() + TIMEOUT
+    while not t.screen.endswith(b"Streinght : 12"):
+        t.read_more(deadline, b"the echo of 12")
+    os.write(t.fd, b"\x04")
+    status = t.finish()
+    problems = []
+    if status != 1:
+        problems.append(f"exit status {status} after end of input, expected 1")
+    if not t.screen.endswith(b"Streinght : 12Agility : \n"):
+        problems.append(f"screen ends {t.screen[-60:]!r}, expected Agility and one line end")
+    return problems
+
+
 def main() -> int:
     failed = False
-    for name, case in [("whole session", whole_session), ("Ctrl-D at a prompt", end_of_input)]:
+    for name, case in [("whole session", whole_session), ("Ctrl-D at a prompt", end_of_input),
+                       ("12, Ctrl-D, Ctrl-D at a prompt", end_of_input_after_a_number)]:
         try:
             problems = case(sys.argv[1])
         except (TimeoutError, EOFError) as error:
