@@ -115,12 +115,17 @@ def end_of_input(game: str) -> list:
     t.type(b"action:", b"2")
     t.wait_for(b"Wich Hero you want to change/create(for 1 to 10):")
     os.write(t.fd, b"\x04")  # Ctrl-D on an empty line
+    return ended_by_end_of_input(t, b"(for 1 to 10):\n")
+
+
+def ended_by_end_of_input(t: Terminal, screen_ending: bytes) -> list:
+    """The game must end by itself with status 1, its screen ending as given."""
     status = t.finish()
     problems = []
     if status != 1:
         problems.append(f"exit status {status} after end of input, expected 1")
-    if not t.screen.endswith(b"(for 1 to 10):\n"):
-        problems.append(f"screen ends {t.screen[-60:]!r}, expected one line end")
+    if not t.screen.endswith(screen_ending):
+        problems.append(f"screen ends {t.screen[-60:]!r}, expected ...{screen_ending!r}")
     return problems
 
 
@@ -137,13 +142,7 @@ def end_of_input_after_a_number(game: str) -> list:
     while not t.screen.endswith(b"Streinght : 12"):
         t.read_more(deadline, b"the echo of 12")
     os.write(t.fd, b"\x04")
-    status = t.finish()
-    problems = []
-    if status != 1:
-        problems.append(f"exit status {status} after end of input, expected 1")
-    if not t.screen.endswith(b"Streinght : 12Agility : \n"):
-        problems.append(f"screen ends {t.screen[-60:]!r}, expected Agility and one line end")
-    return problems
+    return ended_by_end_of_input(t, b"Streinght : 12Agility : \n")
 
 
 def main() -> int:
