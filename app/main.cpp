@@ -1,3 +1,4 @@
+#include "app/command_line.hpp"
 #include "arena/arena.hpp"
 #include "console/console.hpp"
 #include "console/fd_streams.hpp"
@@ -5,7 +6,10 @@
 #include <istream>
 #include <ostream>
 
-int main() {
+int main(int argc, char** argv) {
+    if (const auto status = readCommandLine(argc, argv)) {
+        return *status;
+    }
     FdInputBuffer keyboard(0);
     FdOutputBuffer screen(1);
     std::istream input(&keyboard);
