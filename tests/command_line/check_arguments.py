@@ -5,6 +5,8 @@ started by mistake shows up as its menu on standard output.
 
 Usage: check_arguments.py GAME VERSION"""
 
+from __future__ import annotations
+
 import os
 import subprocess
 import sys

@@ -10,6 +10,8 @@ line after `.\\" example script` gives the same answers to the game on one line.
 
 Usage: check_example.py GAME PAGE (PAGE may be gzip-compressed)"""
 
+from __future__ import annotations
+
 import difflib
 import gzip
 import pathlib

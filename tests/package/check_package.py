@@ -10,6 +10,8 @@
   manual DIR                `man -l` shows the unpacked page without a warning
   lint PAGE                 groff and mandoc find nothing to warn about in the page"""
 
+from __future__ import annotations
+
 import gzip
 import os
 import pathlib
