@@ -8,7 +8,10 @@
                             the manual page and the changelog compressed as Debian does
                             (gzip -9n), the changelog's newest entry
   manual DIR                `man -l` shows the unpacked page without a warning
-  lint PAGE                 groff and mandoc find nothing to warn about in the page"""
+  lint PAGE                 groff and mandoc find nothing to warn about in the page
+  install CMAKE BUILD DIR VERSION
+                            `cmake --install BUILD --prefix DIR` gives bin/arena, the
+                            manual page in share/man/man6 and the package's documents"""
 
 from __future__ import annotations
 
@@ -189,10 +192,28 @@ def lint(page: str) -> int:
     return checks.status()
 
 
+def install(cmake: str, build: str, folder: str, version: str) -> int:
+    checks = Checks()
+    root = pathlib.Path(folder)
+    shutil.rmtree(root, ignore_errors=True)
+    run = output(cmake, "--install", build, "--prefix", str(root))
+    print(run.stdout + run.stderr)
+    checks.expect(run.returncode == 0, "cmake --install succeeds")
+    installed = sorted(tree(root)) if root.is_dir() else []
+    expected = ["bin/arena", "share/doc/arena/changelog.gz", "share/doc/arena/copyright",
+                "share/man/man6/arena.6.gz"]
+    checks.expect(installed == expected, f"the installed files are {expected}: {installed}")
+    if (root / "bin" / "arena").exists():
+        game = output(str(root / "bin" / "arena"), "--version")
+        checks.expect(game.stdout == f"arena {version}\n" and game.returncode == 0,
+                      "the installed program runs and tells its version")
+    return checks.status()
+
+
 def main() -> int:
     command, *arguments = sys.argv[1:]
     return {"unpack": unpack, "metadata": metadata, "contents": contents, "manual": manual,
-            "lint": lint}[command](*arguments)
+            "lint": lint, "install": install}[command](*arguments)
 
 
 if __name__ == "__main__":
