@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # The Windows build (cross-compiled with MinGW-w64, tested under Wine) and the libc++ build,
-# each through its workflow preset; then the Windows zip. Usage: .ci/windows.sh [SUMMARIES]
-# appends ctest's summary lines to SUMMARIES, for .ci/run to add up.
+# each through its workflow preset (which also makes the Windows zip). .ci/run adds up the
+# ctest summaries that it prints.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-summaries=${1:-/dev/null}
 
 need=()
 for pkg in g++-mingw-w64-x86-64-posix wine wine64 libc++-14-dev libc++abi-14-dev; do
@@ -22,9 +21,18 @@ stop_wine() {
 }
 trap stop_wine EXIT
 
+# A zip from an earlier build must not be taken for this one's.
+rm -f build/windows/package/arena-*-win64.zip
 echo "== Windows build, tests under Wine, and the zip"
-cmake --workflow --preset windows | tee -a "$summaries"
-ls -l build/windows/package/arena-1.0-win64.zip
+cmake --workflow --preset windows
+# The zip holds the game and its text in one folder, and nothing else.
+python3 - build/windows/package/arena-1.0-win64.zip <<'CHECK'
+import sys, zipfile
+names = sorted(zipfile.ZipFile(sys.argv[1]).namelist())
+print(sys.argv[1] + ":", " ".join(names))
+want = ["arena-1.0-win64/README.txt", "arena-1.0-win64/arena.exe"]
+sys.exit(0 if names == want else f"the zip should hold {want}")
+CHECK
 
 echo "== tests built with clang and libc++"
-cmake --workflow --preset libcxx | tee -a "$summaries"
+cmake --workflow --preset libcxx

@@ -14,8 +14,8 @@ struct Result {
     int error = 0;
 };
 
-// Sets the descriptor up for the buffers: on Windows binary mode, so that no byte is
-// translated; nothing elsewhere.
+// Sets the descriptor up for the buffers (and standard error): on Windows binary mode, so
+// that no byte is translated; nothing elsewhere.
 void prepare(int fd);
 
 // Reads what is there, up to size characters, waiting until something is. An interrupted call

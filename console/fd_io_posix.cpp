@@ -20,8 +20,25 @@ int waitUntilReady(int fd, short events) {
     return 0;
 }
 
-bool mustWait(int error) {
-    return error == EAGAIN || error == EWOULDBLOCK;
+// Makes the call (a read or a write) until it has a result that is no "try again".
+template <class Call>
+Result untilDone(int fd, short readiness, const Call& call) {
+    while (true) {
+        const ssize_t moved = call();
+        if (moved >= 0) {
+            return {moved, 0};
+        }
+        const int error = errno;
+        if (error == EINTR) {
+            continue;
+        }
+        if (error != EAGAIN && error != EWOULDBLOCK) {
+            return {-1, error};
+        }
+        if (const int pollError = waitUntilReady(fd, readiness)) {
+            return {-1, pollError};
+        }
+    }
 }
 
 } // namespace
@@ -29,42 +46,13 @@ bool mustWait(int error) {
 void prepare(int) {}
 
 Result readSome(int fd, char* data, std::size_t size) {
-    while (true) {
-        const ssize_t got = ::read(fd, data, size);
-        if (got >= 0) {
-            return {got, 0};
-        }
-        const int error = errno;
-        if (error == EINTR) {
-            continue;
-        }
-        if (!mustWait(error)) {
-            return {-1, error};
-        }
-        if (const int pollError = waitUntilReady(fd, POLLIN)) {
-            return {-1, pollError};
-        }
-    }
+    return untilDone(fd, POLLIN, [&] { return ::read(fd, data, size); });
 }
 
 Result writeSome(int fd, const char* data, std::size_t size) {
-    while (true) {
-        const ssize_t wrote = ::write(fd, data, size);
-        if (wrote > 0) {
-            return {wrote, 0};
-        }
-        // A write that takes nothing of a non-empty text can only repeat itself.
-        const int error = wrote == 0 ? EIO : errno;
-        if (error == EINTR) {
-            continue;
-        }
-        if (!mustWait(error)) {
-            return {-1, error};
-        }
-        if (const int pollError = waitUntilReady(fd, POLLOUT)) {
-            return {-1, pollError};
-        }
-    }
+    const Result wrote = untilDone(fd, POLLOUT, [&] { return ::write(fd, data, size); });
+    // A write that takes nothing of a non-empty text would only do so again.
+    return wrote.count == 0 ? Result{-1, EIO} : wrote;
 }
 
 } // namespace fdio

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Endless input ("3" tokens go back and forth between the menus) with nowhere to write the
-output: the game must notice the failed write and stop, never spin. Usage: closed_output.py GAME"""
+output: the game must notice the failed write and stop, never spin. With SIGPIPE ignored it
+ends with status 2 and says why on standard error. Usage: closed_output.py GAME"""
 
 import os
 import signal
@@ -22,7 +23,8 @@ def endless_threes(pipe) -> None:
         pass
 
 
-def run_with_closed_output(game: str, ignore_sigpipe: bool) -> int:
+def run_with_closed_output(game: str, ignore_sigpipe: bool):
+    """(exit status or None when the game had to be killed, standard error)"""
     read_end, write_end = os.pipe()
     os.close(read_end)
 
@@ -30,27 +32,32 @@ def run_with_closed_output(game: str, ignore_sigpipe: bool) -> int:
         signal.signal(signal.SIGPIPE, signal.SIG_IGN if ignore_sigpipe else signal.SIG_DFL)
 
     proc = subprocess.Popen([game], stdin=subprocess.PIPE, stdout=write_end,
-                            preexec_fn=child_setup, restore_signals=False)
+                            stderr=subprocess.PIPE, preexec_fn=child_setup,
+                            restore_signals=False)
     os.close(write_end)
     threading.Thread(target=endless_threes, args=(proc.stdin,), daemon=True).start()
-    try:
-        return proc.wait(timeout=TIMEOUT)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-        return None
+    timer = threading.Timer(TIMEOUT, proc.kill)
+    timer.start()
+    error = proc.stderr.read()
+    status = proc.wait()
+    killed = not timer.is_alive()
+    timer.cancel()
+    return (None if killed else status), error
 
 
 def main() -> int:
     game = sys.argv[1]
     failed = False
-    status = run_with_closed_output(game, ignore_sigpipe=True)
+    status, error = run_with_closed_output(game, ignore_sigpipe=True)
+    expected = b"arena: cannot write standard output: Broken pipe\n"
     failed |= report(f"SIGPIPE ignored: status {status}",
-                     [] if status is not None and status > 0 else ["expected a non-zero status"])
-    status = run_with_closed_output(game, ignore_sigpipe=False)
+                     ([] if status == 2 else ["expected status 2"])
+                     + ([] if error == expected else [f"standard error {error[:200]!r}, "
+                                                      f"expected {expected!r}"]))
+    status, error = run_with_closed_output(game, ignore_sigpipe=False)
     failed |= report(f"SIGPIPE at its default: status {status}",
-                     [] if status is not None and status != 0 else ["expected a signal or a "
-                                                                    "non-zero status"])
+                     ([] if status == -signal.SIGPIPE else ["expected the end by SIGPIPE"])
+                     + ([] if not error else [f"standard error {error[:200]!r}"]))
     return 1 if failed else 0
 
 

@@ -115,18 +115,40 @@ def end_of_input(game: str) -> list:
     t.type(b"action:", b"2")
     t.wait_for(b"Wich Hero you want to change/create(for 1 to 10):")
     os.write(t.fd, b"\x04")  # Ctrl-D on an empty line
+    return ended_by_end_of_input(t, b"(for 1 to 10):\n")
+
+
+def ended_by_end_of_input(t: Terminal, screen_ending: bytes) -> list:
+    """The game must end by itself with status 1, its screen ending as given."""
     status = t.finish()
     problems = []
     if status != 1:
         problems.append(f"exit status {status} after end of input, expected 1")
-    if not t.screen.endswith(b"(for 1 to 10):\n"):
-        problems.append(f"screen ends {t.screen[-60:]!r}, expected one line end")
+    if not t.screen.endswith(screen_ending):
+        problems.append(f"screen ends {t.screen[-60:]!r}, expected ...{screen_ending!r}")
     return problems
+
+
+def end_of_input_after_a_number(game: str) -> list:
+    """12, Ctrl-D, Ctrl-D at the Streinght prompt: the first Ctrl-D hands 12 over without a
+    newline, the second is the end of input, which is final: the game takes 12, asks for the
+    Agility and ends at once, without waiting for a third."""
+    t = Terminal(game)
+    for prompt, answer in [(b"action:", b"1"), (b"action:", b"1"), (b"action:", b"1")]:
+        t.type(prompt, answer)
+    t.wait_for(b"Streinght : ")
+    os.write(t.fd, b"12\x04")
+    deadline = time.monotonic() + TIMEOUT
+    while not t.screen.endswith(b"Streinght : 12"):
+        t.read_more(deadline, b"the echo of 12")
+    os.write(t.fd, b"\x04")
+    return ended_by_end_of_input(t, b"Streinght : 12Agility : \n")
 
 
 def main() -> int:
     failed = False
-    for name, case in [("whole session", whole_session), ("Ctrl-D at a prompt", end_of_input)]:
+    for name, case in [("whole session", whole_session), ("Ctrl-D at a prompt", end_of_input),
+                       ("12, Ctrl-D, Ctrl-D at a prompt", end_of_input_after_a_number)]:
         try:
             problems = case(sys.argv[1])
         except (TimeoutError, EOFError) as error:

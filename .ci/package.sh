@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The packages: builds arena_VERSION_ARCH.deb and the .tar.gz with the package workflow, then
+# checks them unpacked (ctest --preset package): control fields and file list (dpkg-deb),
+# lintian, the manual page (lint with warnings as errors, man -l), and every end-to-end
+# transcript, the command line and the manual's example against the unpacked program.
+# Prints ctest's summary line, which .ci/run adds to its total.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# dpkg-shlibdeps (dpkg-dev) needs `file` to find the binaries; lintian, man-db, groff and
+# mandoc check the package and its page.
+need=()
+for pkg in dpkg-dev file groff-base mandoc man-db lintian; do
+    dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+done
+if ((${#need[@]})); then
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+
+# A package from an earlier build must not be taken for this one's.
+rm -f build/package/arena_*.deb build/package/arena-*.tar.gz
+cmake --workflow --preset package
+ctest --preset package

@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Standard input and output that are no plain blocking pipe: non-blocking descriptors, a
+descriptor that cannot be read or written, a file size limit, a small stack. Each case names
+the exit status, the standard error and the output it must give.
+Usage: descriptors.py GAME CASES_DIR"""
+
+import os
+import pathlib
+import resource
+import signal
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from game_process import report
+
+MENU = (b"Choose action\n1.Add Hero to the Arena.\n2.Change Hero\n3.Start the fight\n"
+        b"4.Exit\n")
+# A listing two hundred times over: far more output than a pipe holds.
+LISTINGS = b"3\n1\n" * 200 + b"4\n"
+TIMEOUT = 60
+
+
+def run(game, stdin=None, stdout=subprocess.PIPE, setup=None, feed=None):
+    """Runs the game; feed() writes its input in a thread of its own. Returns (status,
+    output, standard error)."""
+    proc = subprocess.Popen([game], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE,
+                            preexec_fn=setup)
+    for end in (stdin, stdout):
+        if isinstance(end, int) and end > 2:
+            os.close(end)
+    results = {}
+    threads = []
+    if feed:
+        threads.append(threading.Thread(target=feed, daemon=True))
+    if proc.stdout is not None:
+        threads.append(threading.Thread(
+            target=lambda: results.__setitem__("out", proc.stdout.read()), daemon=True))
+    for thread in threads:
+        thread.start()
+    try:
+        error = proc.stderr.read()
+        proc.wait(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        return None, b"", b"timed out"
+    for thread in threads:
+        thread.join(timeout=TIMEOUT)
+    return proc.returncode, results.get("out", b""), error
+
+
+def nonblocking_pipe(end: str):
+    read_end, write_end = os.pipe()
+    os.set_blocking(read_end if end == "read" else write_end, False)
+    return read_end, write_end
+
+
+def slow_input(game, given: bytes):
+    read_end, write_end = nonblocking_pipe("read")
+
+    def feed():
+        with os.fdopen(write_end, "wb", buffering=0) as pipe:
+            try:
+                for at in range(0, len(given), 5):
+                    time.sleep(0.01)
+                    pipe.write(given[at:at + 5])
+            except BrokenPipeError:
+                pass  # the game ended early: its status tells
+
+    return run(game, stdin=read_end, feed=feed)
+
+
+def slow_output(game, given: bytes):
+    read_end, write_end = nonblocking_pipe("write")
+    with tempfile.TemporaryFile() as given_file:
+        given_file.write(given)
+        given_file.seek(0)
+        proc = subprocess.Popen([game], stdin=given_file, stdout=write_end,
+                                stderr=subprocess.PIPE)
+    os.close(write_end)
+    with os.fdopen(read_end, "rb") as pipe:
+        time.sleep(0.5)  # the game meets a full pipe first
+        output = b""
+        while chunk := pipe.read1(4096):
+            output += chunk
+            time.sleep(0.001)
+    error = proc.stderr.read()
+    return proc.wait(timeout=TIMEOUT), output, error
+
+
+def file_size_limit(game, given: bytes, limit: int):
+    """Output to a file that may not grow past limit bytes (SIGXFSZ ignored, so the write
+    fails with EFBIG). Returns (status, file contents, standard error)."""
+    def setup():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+    with tempfile.TemporaryFile() as given_file, tempfile.TemporaryFile() as screen:
+        given_file.write(given)
+        given_file.seek(0)
+        status, _, error = run(game, stdin=given_file, stdout=screen, setup=setup)
+        screen.seek(0)
+        return status, screen.read(), error
+
+
+def piped(game, given: bytes, setup=None):
+    with tempfile.TemporaryFile() as given_file:
+        given_file.write(given)
+        given_file.seek(0)
+        return run(game, stdin=given_file, setup=setup)
+
+
+def main() -> int:
+    game = sys.argv[1]
+    cases = pathlib.Path(sys.argv[2])
+    session = (cases / "long_session.in").read_bytes()
+    session_out = (cases / "long_session.out").read_bytes()
+    listings_out = piped(game, LISTINGS)[1]
+    exit_out = MENU + b"action:\n"
+    cannot_write = b"arena: cannot write standard output: File too large\n"
+
+    def small_stack():
+        resource.setrlimit(resource.RLIMIT_STACK, (32 * 1024, 32 * 1024))
+
+    def closed_stdin():
+        os.close(0)
+
+    directory_run = run(game, stdin=os.open("/", os.O_RDONLY | os.O_DIRECTORY))
+    checks = [
+        # name, (status, output, standard error) got, and expected
+        ("non-blocking standard input fed slowly", slow_input(game, session),
+         (0, session_out, b"")),
+        ("non-blocking standard output read slowly", slow_output(game, LISTINGS),
+         (0, listings_out, b"")),
+        ("Exit whose line end cannot be written", file_size_limit(game, b"4\n", 85),
+         (2, exit_out[:85], cannot_write)),
+        ("a write that fails in the middle of a session",
+         file_size_limit(game, session, 1024), (2, session_out[:1024], cannot_write)),
+        ("standard input a directory", directory_run,
+         (2, MENU + b"action:\n", b"arena: cannot read standard input: Is a directory\n")),
+        ("standard input closed", run(game, setup=closed_stdin),
+         (2, MENU + b"action:\n", b"arena: cannot read standard input: Bad file descriptor\n")),
+        ("standard input /dev/null", run(game, stdin=subprocess.DEVNULL),
+         (1, MENU + b"action:\n", b"")),
+        ("a whole session on a 32 KiB stack", piped(game, session, setup=small_stack),
+         (0, session_out, b"")),
+    ]
+    failed = False
+    for name, (status, output, error), (want_status, want_output, want_error) in checks:
+        problems = []
+        if status != want_status:
+            problems.append(f"exit status {status}, expected {want_status}")
+        if output != want_output:
+            problems.append(f"{len(output)} bytes of output, expected {len(want_output)}; "
+                            f"they differ from byte {first_difference(output, want_output)}")
+        if error != want_error:
+            problems.append(f"standard error {error[:200]!r}, expected {want_error!r}")
+        failed |= report(name, problems)
+    return 1 if failed else 0
+
+
+def first_difference(a: bytes, b: bytes) -> int:
+    return next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
