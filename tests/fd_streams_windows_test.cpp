@@ -74,6 +74,19 @@ std::string awkwardBytes() {
     return text;
 }
 
+// Where two texts first differ: a whole megabyte of both helps nobody.
+std::string sameBytes(const std::string& got, const std::string& expected) {
+    std::size_t at = 0;
+    while (at < got.size() && at < expected.size() && got[at] == expected[at]) {
+        ++at;
+    }
+    if (at == got.size() && at == expected.size()) {
+        return "same";
+    }
+    return std::to_string(got.size()) + " bytes, expected " + std::to_string(expected.size()) +
+           "; they differ from byte " + std::to_string(at);
+}
+
 TEST(FdOutputBufferWindows, BytesArriveUnchangedWithNoCrAdded) {
     Pipe pipe;
     ASSERT_GE(pipe.readEnd, 0);
@@ -90,7 +103,7 @@ TEST(FdOutputBufferWindows, BytesArriveUnchangedWithNoCrAdded) {
     }
     pipe.closeWrite();
     reader.join();
-    EXPECT_EQ(got, "Player 1 Health is= 60\n" + text + "tail\n");
+    EXPECT_EQ(sameBytes(got, "Player 1 Health is= 60\n" + text + "tail\n"), "same");
 }
 
 TEST(FdOutputBufferWindows, AFailedWriteIsReported) {
@@ -116,8 +129,9 @@ TEST(FdInputBufferWindows, BytesArriveUnchangedThenTheEnd) {
     FdInputBuffer keyboard(pipe.readEnd);
     std::istream in(&keyboard);
     std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    pipe.closeRead(); // a reader that stopped early must not leave the writer waiting
     writer.join();
-    EXPECT_EQ(got, typed); // Ctrl-Z in a pipe is data, not the end
+    EXPECT_EQ(sameBytes(got, typed), "same"); // Ctrl-Z in a pipe is data, not the end
     EXPECT_EQ(keyboard.error(), 0);
 }
 
