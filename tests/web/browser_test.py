@@ -19,7 +19,10 @@ import functools
 import http.server
 import os
 import pathlib
+import re
+import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 import threading
@@ -124,6 +127,31 @@ class Page:
                        "return p.hidden ? '' : p.innerText;")
 
 
+def native_writes(game: str, session: bytes) -> list:
+    """The texts of the native game's writes to standard output, with the session piped in."""
+    with tempfile.NamedTemporaryFile(prefix="arena-strace-") as log:
+        subprocess.run(["strace", "-e", "trace=write", "-e", "signal=none", "-xx", "-s", "10000000",
+                        "-o", log.name, game], input=session, stdout=subprocess.DEVNULL,
+                       check=False, timeout=60)
+        trace = pathlib.Path(log.name).read_text()
+    return [bytes.fromhex(text.replace("\\x", ""))
+            for text in re.findall(r'^write\(1, "((?:\\x[0-9a-f]{2})*)"', trace, re.M)]
+
+
+# Keeps every text the game hands to the terminal from now on (echo is not the game's).
+RECORD_WRITES_JS = """
+window.gameWrites = [];
+const term = window.arenaTerminal;
+const write = term.write.bind(term);
+term.write = (data, done) => {
+    if (data instanceof Uint8Array) {
+        window.gameWrites.push(Array.from(data));
+    }
+    return write(data, done);
+};
+"""
+
+
 def compare(page_screen: str, page_status, native_screen: str, native_status) -> list:
     problems = []
     if page_status != native_status:
@@ -156,8 +184,8 @@ def last_lines(page: Page, count: int) -> list:
 
 
 class Suite:
-    def __init__(self, driver, url: str, game: str, site: pathlib.Path):
-        self.driver, self.url, self.game, self.site = driver, url, game, site
+    def __init__(self, driver, url: str, game: str, site: pathlib.Path, cases: pathlib.Path):
+        self.driver, self.url, self.game, self.site, self.cases = driver, url, game, site, cases
 
     def page(self) -> Page:
         return Page(self.driver, self.url)
@@ -168,6 +196,26 @@ class Suite:
         page = self.page()
         page.play(chunks)
         return compare(page.screen(), page.exit_status(), native_screen, native_status)
+
+    def flush_points(self) -> list:
+        """The page shows the game's text in the same pieces as the native game writes it:
+        one piece at each point where the game makes its text visible."""
+        if shutil.which("strace") is None:
+            return ["strace is missing"]
+        case = self.cases / "long_session.in"
+        chunks = typed_chunks(case.read_bytes())
+        native = native_writes(self.game, "".join(chunks).encode())[1:]
+        page = self.page()
+        page.wait()
+        page.js(RECORD_WRITES_JS)
+        page.play(chunks)
+        shown = [bytes(piece) for piece in page.js("return window.gameWrites")]
+        if shown == native:
+            return []
+        for n, (a, b) in enumerate(zip(shown, native)):
+            if a != b:
+                return [f"piece {n + 1}: page {a[:80]!r}, native {b[:80]!r}"]
+        return [f"{len(shown)} pieces on the page, {len(native)} natively"]
 
     def backspace(self) -> list:
         page = self.page()
@@ -331,13 +379,15 @@ def main() -> int:
     with tempfile.TemporaryDirectory(prefix="arena-chromium-") as profile:
         driver = chromium(profile)
         try:
-            suite = Suite(driver, url, game, site)
+            cases = pathlib.Path(args.cases)
+            suite = Suite(driver, url, game, site, cases)
             if args.screenshot:
                 suite.screenshot(args.screenshot)
                 return 0
             tests = [(f"web.e2e.{case.stem}", functools.partial(suite.session, case))
-                     for case in sorted(pathlib.Path(args.cases).glob("*.in"))]
-            tests += [("web.backspace", suite.backspace),
+                     for case in sorted(cases.glob("*.in"))]
+            tests += [("web.flush_points", suite.flush_points),
+                      ("web.backspace", suite.backspace),
                       ("web.keys_that_type_nothing", suite.keys_that_type_nothing),
                       ("web.pasted_block", suite.pasted_block),
                       ("web.typing_ahead", suite.typing_ahead),
