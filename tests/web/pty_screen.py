@@ -27,7 +27,10 @@ class NativeTerminal:
             fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
             for fd in (0, 1, 2):
                 os.dup2(self.slave, fd)
-            os.execv(game, [game])
+            try:
+                os.execv(game, [game])
+            finally:
+                os._exit(127)
         # The slave stays open here: its input queue tells whether the game took a line.
         self.screen = b""
         self.status = None
