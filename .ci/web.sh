@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The game's web page: built with emscripten, then played in headless Chromium against the
+# native game on a pseudo-terminal. Prints ctest's summary line for .ci/run's total.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# Tools the page's build and its tests need; installed only where missing. Debian's
+# python3-selenium is for Debian's /usr/bin/python3, which the tests run on.
+need=()
+for pkg in emscripten chromium chromium-driver python3-selenium strace g++ cmake ninja-build; do
+    dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+done
+# npm comes with some Node.js packages and is a package of its own in Debian.
+command -v npm >/dev/null || need+=(npm)
+if ((${#need[@]})); then
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
+fi
+
+echo "== web page (emscripten): build/web/site/index.html"
+cmake --preset web >/dev/null
+cmake --build --preset web
+
+echo "== native game, the reference terminal's"
+cmake --preset release >/dev/null
+cmake --build --preset release
+
+echo "== web page in headless Chromium"
+/usr/bin/python3 -u tests/web/browser_test.py build/web/site build/release/bin/arena tests/e2e/cases
