@@ -9,14 +9,7 @@ cd "$(dirname "$0")/.."
 
 # dpkg-shlibdeps (dpkg-dev) needs `file` to find the binaries; lintian, man-db, groff and
 # mandoc check the package and its page.
-need=()
-for pkg in dpkg-dev file groff-base mandoc man-db lintian; do
-    dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-done
-if ((${#need[@]})); then
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+.ci/install_missing --no-install-recommends dpkg-dev file groff-base mandoc man-db lintian
 
 # A package from an earlier build must not be taken for this one's.
 rm -f build/package/arena_*.deb build/package/arena-*.tar.gz

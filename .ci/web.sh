@@ -6,16 +6,10 @@ cd "$(dirname "$0")/.."
 
 # Tools the page's build and its tests need; installed only where missing. Debian's
 # python3-selenium is for Debian's /usr/bin/python3, which the tests run on.
-need=()
-for pkg in emscripten chromium chromium-driver python3-selenium strace g++ cmake ninja-build; do
-    dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-done
 # npm comes with some Node.js packages and is a package of its own in Debian.
-command -v npm >/dev/null || need+=(npm)
-if ((${#need[@]})); then
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-fi
+npm=()
+command -v npm >/dev/null || npm=(npm)
+.ci/install_missing emscripten chromium chromium-driver python3-selenium strace g++ cmake ninja-build "${npm[@]}"
 
 echo "== web page (emscripten): build/web/site/index.html"
 cmake --preset web >/dev/null

@@ -5,14 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-need=()
-for pkg in g++-mingw-w64-x86-64-posix wine wine64 libc++-14-dev libc++abi-14-dev; do
-    dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-done
-if ((${#need[@]})); then
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-fi
+.ci/install_missing g++-mingw-w64-x86-64-posix wine wine64 libc++-14-dev libc++abi-14-dev
 
 # The tests start and stop the build's own Wine server; should a run break off between the two,
 # the server is stopped here.
@@ -26,11 +19,12 @@ rm -f build/windows/package/arena-*-win64.zip
 echo "== Windows build, tests under Wine, and the zip"
 cmake --workflow --preset windows
 # The zip holds the game and its text in one folder, and nothing else.
-python3 - build/windows/package/arena-1.0-win64.zip <<'CHECK'
-import sys, zipfile
+python3 - build/windows/package/arena-*-win64.zip <<'CHECK'
+import pathlib, sys, zipfile
 names = sorted(zipfile.ZipFile(sys.argv[1]).namelist())
 print(sys.argv[1] + ":", " ".join(names))
-want = ["arena-1.0-win64/README.txt", "arena-1.0-win64/arena.exe"]
+folder = pathlib.Path(sys.argv[1]).stem
+want = [f"{folder}/README.txt", f"{folder}/arena.exe"]
 sys.exit(0 if names == want else f"the zip should hold {want}")
 CHECK
 

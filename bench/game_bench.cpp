@@ -1,25 +1,11 @@
 #include "arena/arena.hpp"
 #include "bench/tournament.hpp"
-#include "console/console.hpp"
 #include "console/memory_streams.hpp"
 
 #include <benchmark/benchmark.h>
-#include <istream>
-#include <ostream>
 #include <string>
 
 namespace {
-
-// A console that types a text held in memory and throws its output away.
-struct InMemoryConsole {
-    MemoryInput keyboard;
-    DiscardBuffer screen;
-    std::istream input{&keyboard};
-    std::ostream output{&screen};
-    Console console{input, output};
-
-    explicit InMemoryConsole(const std::string& text) : keyboard(text.data(), text.size()) {}
-};
 
 // A whole game of N fights, in-process, with the screen thrown away.
 void wholeSession(benchmark::State& state) {

@@ -49,21 +49,27 @@ private:
 class Player : public std::streambuf {
 public:
     Player(std::vector<std::string> planned, const ScreenTail& screen, Rng& rng)
-        : plan(std::move(planned)), shown(screen), random(rng) {}
+        : plan(std::move(planned)), shown(screen), random(rng) {
+        for (std::string& answer : plan) {
+            answer += '\n';
+        }
+    }
     std::string typed;
 
 protected:
+    // The get area is the chosen line itself, which stays put while it is read.
     int_type underflow() override {
+        std::string* line = nullptr;
         if (shown.endsWith("else Defence) :")) {
-            line = random.below(2) == 0 ? "4\n" : "0\n";
+            line = random.below(2) == 0 ? &attack : &defence;
         } else if (next < plan.size()) {
-            line = plan[next++] + "\n";
+            line = &plan[next++];
         } else {
             return traits_type::eof();
         }
-        typed += line;
-        setg(line.data(), line.data(), line.data() + line.size());
-        return traits_type::to_int_type(line[0]);
+        typed += *line;
+        setg(line->data(), line->data(), line->data() + line->size());
+        return traits_type::to_int_type(line->front());
     }
 
 private:
@@ -71,7 +77,8 @@ private:
     std::size_t next = 0;
     const ScreenTail& shown;
     Rng& random;
-    std::string line;
+    std::string attack = "4\n";
+    std::string defence = "0\n";
 };
 
 std::vector<std::string> plan(std::int32_t fights, Rng& rng) {
