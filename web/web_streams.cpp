@@ -12,8 +12,12 @@ EM_ASYNC_JS(int, awaitTypedBytes, (char* buffer, int capacity), {
 });
 
 // A copy goes to the terminal: it parses later, when this memory may hold other text.
-EM_JS(void, showText, (const char* text, int size),
-      { Module.arenaWriteOutput(HEAPU8.slice(text, text + size)); });
+// True when the game is to wait (awaitScreen) before it writes more.
+EM_JS(bool, showText, (const char* text, int size),
+      { return !!Module.arenaWriteOutput(HEAPU8.slice(text, text + size)); });
+
+// Suspends the game until the page has taken in what it was given.
+EM_ASYNC_JS(void, awaitScreen, (), { await Module.arenaAwaitOutput(); });
 
 } // namespace
 
@@ -49,8 +53,11 @@ std::streamsize WebOutputBuffer::xsputn(const char* text, std::streamsize count)
 
 int WebOutputBuffer::sync() {
     if (!pending.empty()) {
-        showText(pending.data(), static_cast<int>(pending.size()));
+        const bool behind = showText(pending.data(), static_cast<int>(pending.size()));
         pending.clear();
+        if (behind) {
+            awaitScreen();
+        }
     }
     return 0;
 }

@@ -6,10 +6,11 @@ Every session in tests/e2e/cases is typed into the page line by line, each line 
 game waits for it, and the page's screen at the end must equal the native terminal's screen
 for the same typed lines, with the same exit status. A keyboard cannot type every byte of the
 sessions (a NUL, invalid UTF-8): both sides type what a keyboard makes of the line, the
-text decoded as UTF-8 with its control characters left out. Then the page's own keyboard
-handling (Backspace, Ctrl-D, keys that type nothing, a pasted block, typing ahead), the end
-of a game and a new game, the page opened from file://, and the page's weight and time to
-the first prompt.
+text decoded as UTF-8 with its control characters other than Tab left out. Then the page's
+own keyboard handling (Backspace, Ctrl-D, Tab, keys that type nothing, a pasted block, typing
+ahead, keys typed while the page loads), flow control (a paste that makes 54 MB of output),
+when the page says the game waits (under CPU throttling), the end of a game and a new game,
+the page opened from file://, and the page's weight and time to the first prompt.
 
 Prints one line per test and ctest's summary line.
 Usage: browser_test.py SITE_DIR NATIVE_GAME CASES_DIR [--screenshot PNG]"""
@@ -17,6 +18,7 @@ Usage: browser_test.py SITE_DIR NATIVE_GAME CASES_DIR [--screenshot PNG]"""
 import argparse
 import functools
 import http.server
+import json
 import os
 import pathlib
 import re
@@ -39,6 +41,8 @@ import pty_screen  # noqa: E402
 
 TIMEOUT = 20.0
 CTRL_D = "\x04"
+TAB = "\t"
+BACKSPACE = "\x7f"
 
 # The screen as text: rows that xterm.js wrapped are joined back into their line.
 SCREEN_JS = """
@@ -60,7 +64,7 @@ return lines.join("\\n");
 
 def keyboard_text(raw: bytes) -> str:
     return "".join(c for c in raw.decode("utf-8", "replace")
-                   if unicodedata.category(c) != "Cc")
+                   if c == TAB or unicodedata.category(c) != "Cc")
 
 
 def typed_chunks(session: bytes) -> list:
@@ -74,7 +78,9 @@ def typed_chunks(session: bytes) -> list:
 
 
 def native_play(game: str, chunks: list) -> tuple:
-    return pty_screen.play(game, [c.encode() for c in chunks])
+    screen, status = pty_screen.play(game, [c.encode() for c in chunks])
+    # The terminal's echo of a Tab moves to the next tab stop, every 8 columns.
+    return "\n".join(line.expandtabs(8) for line in screen.split("\n")), status
 
 
 class Page:
@@ -109,7 +115,8 @@ class Page:
             self.send(CTRL_D)
 
     def send(self, keys: str) -> None:
-        pieces = keys.replace("\n", Keys.ENTER).split(CTRL_D)
+        keys = keys.replace("\n", Keys.ENTER).replace(TAB, Keys.TAB).replace(BACKSPACE, Keys.BACKSPACE)
+        pieces = keys.split(CTRL_D)
         for i, piece in enumerate(pieces):
             if piece:
                 self.input.send_keys(piece)
@@ -152,6 +159,64 @@ term.write = (data, done) => {
 """
 
 
+# Installed before the page's own scripts: watches the game's output from its first write
+# (bytes the game handed to the terminal, bytes the terminal has parsed, the most ever left
+# unparsed), every moment window.arenaWaiting is true with output not yet parsed, and the
+# longest time the page went without running a timer. With window.arenaProbeKeys set here,
+# those keys are typed into the terminal as soon as it exists.
+PROBE_JS = """
+(() => {
+    const probe = window.arenaProbe = {written: 0, parsed: 0, maxUnparsed: 0, waits: 0,
+                                       stale: 0, maxGap: 0, writtenBeforeKeys: null};
+    let term;
+    Object.defineProperty(window, "arenaTerminal", {configurable: true, get: () => term,
+        set: (t) => {
+            term = t;
+            const write = t.write.bind(t);
+            t.write = (data, done) => {
+                if (!(data instanceof Uint8Array)) {
+                    return write(data, done);
+                }
+                const size = data.length;
+                probe.written += size;
+                probe.maxUnparsed = Math.max(probe.maxUnparsed, probe.written - probe.parsed);
+                return write(data, () => {
+                    probe.parsed += size;
+                    if (done) {
+                        done();
+                    }
+                });
+            };
+            if (window.arenaProbeKeys) {
+                setTimeout(() => {
+                    probe.writtenBeforeKeys = probe.written;
+                    t.input(window.arenaProbeKeys, true);
+                });
+            }
+        }});
+    let waiting = false;
+    const check = () => {
+        if (waiting && probe.parsed !== probe.written) {
+            probe.stale++;
+        }
+    };
+    Object.defineProperty(window, "arenaWaiting", {configurable: true, get: () => waiting,
+        set: (value) => {
+            waiting = value;
+            probe.waits += value ? 1 : 0;
+            check();
+        }});
+    let last = performance.now();
+    setInterval(() => {
+        const now = performance.now();
+        probe.maxGap = Math.max(probe.maxGap, now - last);
+        last = now;
+        check();
+    }, 5);
+})();
+"""
+
+
 def compare(page_screen: str, page_status, native_screen: str, native_status) -> list:
     problems = []
     if page_status != native_status:
@@ -189,6 +254,19 @@ class Suite:
 
     def page(self) -> Page:
         return Page(self.driver, self.url)
+
+    def probed_page(self, keys: str = "") -> Page:
+        """A page with PROBE_JS, and keys typed as soon as its terminal exists."""
+        source = (f"window.arenaProbeKeys = {json.dumps(keys)};" if keys else "") + PROBE_JS
+        script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                             {"source": source})
+        try:
+            return self.page()
+        finally:
+            self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", script)
+
+    def probe(self, page: Page) -> dict:
+        return page.js("return window.arenaProbe")
 
     def session(self, case: pathlib.Path) -> list:
         chunks = typed_chunks(case.read_bytes())
@@ -231,7 +309,7 @@ class Suite:
         page = self.page()
         page.wait()
         page.send(Keys.ARROW_UP + Keys.ARROW_LEFT + Keys.F1 + Keys.HOME + Keys.ESCAPE
-                  + Keys.TAB + Keys.PAGE_DOWN + "4" + Keys.ARROW_DOWN + "\n")
+                  + Keys.PAGE_DOWN + "4" + Keys.ARROW_DOWN + "\n")
         problems = status_shown(page, 0)
         if last_lines(page, 1) != ["action:4"]:
             problems.append(f"screen ends {last_lines(page, 2)}")
@@ -256,6 +334,118 @@ class Suite:
         if " Streinght : 8" not in page.screen():
             problems.append("the hero typed ahead is not in the listing")
         return problems
+
+    def large_paste(self) -> list:
+        """Ten heroes, then 40,000 "3 1 " pairs pasted on one line: 54 MB of listings. The
+        game answers all and waits again, the terminal taking the output at its own pace:
+        never far behind, the page never still for long."""
+        fill = "1 1 1 8 2\n" * 10
+        pairs = "3 1 " * 40000 + "\n"
+        native = subprocess.run([self.game], input=(fill + pairs).encode(),
+                                stdout=subprocess.PIPE, check=False, timeout=120).stdout
+        page = self.probed_page()
+        page.wait()
+        page.js("window.arenaTerminal.paste(arguments[0])", fill)
+        page.wait()
+        page.js("window.arenaTerminal.paste(arguments[0])", pairs)
+        # Until the game waits or ends, or the terminal has taken nothing for a while.
+        slowest, progress, moved = 0.0, None, time.monotonic()
+        while True:
+            asked = time.monotonic()
+            waiting, status, parsed = page.js("return [window.arenaWaiting, "
+                                              "window.arenaExitStatus, window.arenaProbe.parsed]")
+            slowest = max(slowest, time.monotonic() - asked)
+            if parsed != progress:
+                progress, moved = parsed, asked
+            if waiting or status is not None or asked > moved + TIMEOUT:
+                break
+            time.sleep(0.05)
+        probe = self.probe(page)
+        problems = []
+        if not waiting:
+            problems.append(f"the game does not wait again: exit status {status}, "
+                            f"{probe['written']:,} bytes of {len(native):,} written")
+        if status is not None:
+            problems.append(f"exit status {status}")
+        if probe["maxGap"] > 1000 or slowest > 2.0:
+            problems.append(f"the page stood still for {probe['maxGap']:.0f} ms, a script "
+                            f"took {slowest:.1f} s to answer")
+        if probe["maxUnparsed"] > 4 << 20:
+            problems.append(f"{probe['maxUnparsed']:,} bytes waited in the terminal unparsed")
+        if not waiting:
+            return problems
+        tail = pty_screen.screen_text(native.decode())
+        if not page.screen().endswith(tail[-2000:]):
+            problems.append(f"screen ends {page.screen()[-200:]!r}")
+        # End of input: the game's last line end, and with it all of its output.
+        page.send(CTRL_D)
+        problems += status_shown(page, 1)
+        written = self.probe(page)["written"]
+        if written != len(native):
+            problems.append(f"{written:,} bytes written on the page, {len(native):,} natively")
+        return problems
+
+    def tab(self) -> list:
+        """Tab is a blank, typed or pasted: echoed to the next tab stop and sent; Backspace
+        after it goes back to where it began. The screen is the native terminal's for the
+        same keys."""
+        cases = [("3\t1\n", "3\t1\n"),
+                 ("1\t1\t1\t8\t2\n", "1\t1\t1\t8\t2\n"),
+                 ("3\t1\t" + BACKSPACE + "2\n", "3\t12\n")]
+        problems = []
+        for keys, native_keys in cases:
+            native = native_play(self.game, [native_keys, "3\n", "1\n"])
+            for way in ("typed", "pasted"):
+                page = self.page()
+                if way == "typed":
+                    page.play([keys, "3\n", "1\n"])
+                else:
+                    page.wait()
+                    page.js("window.arenaTerminal.paste(arguments[0])", keys)
+                    page.play(["3\n", "1\n"])
+                problems += [f"{keys!r} {way}: {problem}"
+                             for problem in compare(page.screen(), page.exit_status(), *native)]
+        return problems
+
+    def waiting_means_shown(self) -> list:
+        """Under a 20x CPU slowdown, lines typed ahead of the game: whenever the page says
+        the game waits, the terminal has parsed all the game wrote."""
+        rounds = ["1\n1\n1\n8 2\n", "3\n1\n", "1\n2\n2\n3 8\n", "3\n2\n1 2\n0\n0\n",
+                  "3\n1\n3\n", "2\n1\n3\n3\n1 1\n"]
+        self.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 20})
+        try:
+            page = self.probed_page()
+            for keys in rounds:
+                if not page.wait():
+                    break
+                page.send(keys)
+            page.wait()
+            probe = self.probe(page)
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 1})
+        problems = []
+        if probe["stale"]:
+            problems.append(f"{probe['stale']} times the page said the game waits with its "
+                            f"output not all parsed ({probe['waits']} waits)")
+        if page.exit_status() is not None:
+            problems.append(f"the game ended with status {page.exit_status()}")
+        return problems
+
+    def keys_during_load(self) -> list:
+        """Keys typed as soon as the terminal exists, before the game has loaded: echoed, and
+        the game answers them in order."""
+        keys = "1\r1\r1\r8\r2\r3\r1\r"
+        native = subprocess.run([self.game], input=keys.replace("\r", "\n").encode(),
+                                stdout=subprocess.PIPE, check=False, timeout=60).stdout
+        page = self.probed_page(keys)
+        if not page.wait():
+            return [f"the game ended with status {page.exit_status()}"]
+        before = self.probe(page)["writtenBeforeKeys"]
+        if before != 0:
+            return [f"the game had written {before} bytes before the keys came: "
+                    "nothing was typed during the load"]
+        expected = pty_screen.screen_text(keys.replace("\r", "\n") + native.decode())
+        return compare(page.screen(), page.exit_status(), expected, None)
 
     def end_of_input(self) -> list:
         """Ctrl-D on an empty line ends the input: one line end, status 1."""
@@ -391,6 +581,10 @@ def main() -> int:
                       ("web.keys_that_type_nothing", suite.keys_that_type_nothing),
                       ("web.pasted_block", suite.pasted_block),
                       ("web.typing_ahead", suite.typing_ahead),
+                      ("web.tab", suite.tab),
+                      ("web.keys_during_load", suite.keys_during_load),
+                      ("web.waiting_means_shown", suite.waiting_means_shown),
+                      ("web.large_paste", suite.large_paste),
                       ("web.end_of_input", suite.end_of_input),
                       ("web.end_of_input_is_final", suite.end_of_input_is_final),
                       ("web.new_game", suite.new_game),
