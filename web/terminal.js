@@ -49,17 +49,63 @@
         });
     }
 
-    // The screen. Every text goes to the terminal in the order it comes; the game's output
-    // as one write per flush. What the terminal has not parsed yet is counted, and the game
-    // waits while that is above the high mark until it is down to the low one, so the
-    // terminal (and the page with it) keeps pace with the game.
+    // The screen. Every text, the game's and the echo, goes to the terminal through show,
+    // in the order it comes; the game's output one write per flush. The terminal is given
+    // more only while what it has not parsed yet is under the high mark (the rest is held
+    // here), and the game waits while the two together are over the high mark, until they
+    // are down to the low one: the game goes at the terminal's pace, and the terminal never
+    // holds more than a paste's echo or a flush beyond the high mark.
     const highMark = 256 * 1024;
     const lowMark = 64 * 1024;
+    const echoPiece = 16 * 1024;
     let unparsed = 0;
+    // Texts not handed to the terminal yet, held[heldAt..]: [text, callback] pairs.
+    let held = [];
+    let heldAt = 0;
+    let heldSize = 0;
     let resumeOutput = null;
     // The cursor's column as a terminal driver counts it, for tab stops and for erasing a
     // Tab; as there, what the terminal wraps is not counted.
     let column = 0;
+
+    function show(text, done) {
+        if (heldAt === held.length && unparsed <= highMark) {
+            hand(text, done);
+        } else {
+            held.push([text, done]);
+            heldSize += text.length;
+        }
+    }
+
+    function hand(text, done) {
+        const size = text.length;
+        unparsed += size;
+        term.write(text, () => {
+            unparsed -= size;
+            if (done) {
+                done();
+            }
+            release();
+        });
+    }
+
+    function release() {
+        while (heldAt < held.length && unparsed <= highMark) {
+            const [text, done] = held[heldAt];
+            held[heldAt++] = null;
+            heldSize -= text.length;
+            hand(text, done);
+        }
+        if (heldAt === held.length) {
+            held = [];
+            heldAt = 0;
+        }
+        if (resumeOutput !== null && unparsed + heldSize <= lowMark) {
+            const resume = resumeOutput;
+            resumeOutput = null;
+            resume();
+        }
+    }
 
     // Where the game's bytes leave the cursor: after a line end, at column 0 plus what
     // follows (a UTF-8 character counts once, control characters other than Tab and
@@ -85,21 +131,12 @@
     // awaitOutput before it goes on.
     function writeOutput(bytes) {
         follow(bytes);
-        const size = bytes.length;
-        unparsed += size;
-        term.write(bytes, () => {
-            unparsed -= size;
-            if (resumeOutput !== null && unparsed <= lowMark) {
-                const resume = resumeOutput;
-                resumeOutput = null;
-                resume();
-            }
-        });
-        return unparsed > highMark;
+        show(bytes);
+        return unparsed + heldSize > highMark;
     }
 
     function awaitOutput() {
-        if (unparsed <= lowMark) {
+        if (unparsed + heldSize <= lowMark) {
             return pageTurn();
         }
         return new Promise((resolve) => {
@@ -173,92 +210,198 @@
             return pageTurn().then(() => bytes);
         }
         return new Promise((resolve) => {
-            const read = { resolve, capacity };
+            const read = { resolve, capacity, shown: false };
             reader = read;
             // Waiting is announced once the terminal has shown all that came before this
             // read, and only while this read still waits.
-            term.write("", () => {
-                if (reader === read) {
-                    window.arenaWaiting = true;
-                    if (window.arenaFirstPrompt === null) {
-                        window.arenaFirstPrompt = performance.now();
-                    }
-                }
+            show("", () => {
+                read.shown = true;
+                announce();
             });
         });
     }
 
-    // The line being typed, not sent yet, one character per element; and the column where
-    // it began, for erasing a Tab.
-    let line = [];
-    let lineStart = 0;
-
-    // Takes back the line's last character: Backspace's echo, as a terminal driver's.
-    function erase() {
-        const c = line.pop();
-        if (c === undefined) {
-            return "";
+    // The game waits for a line not typed yet, with all it wrote on the screen (and no
+    // paste still on its way through the line discipline).
+    function announce() {
+        if (reader !== null && reader.shown && !typingBusy && !window.arenaWaiting) {
+            window.arenaWaiting = true;
+            if (window.arenaFirstPrompt === null) {
+                window.arenaFirstPrompt = performance.now();
+            }
         }
-        if (c !== "\t") {
-            column = Math.max(column - 1, 0);
-            return "\b \b";
-        }
-        // A Tab ends at a tab stop: back to where it began, counted from the Tab before it
-        // (which also ended at a tab stop) or from the line's start.
-        let i = line.length;
-        while (i > 0 && line[i - 1] !== "\t") {
-            i--;
-        }
-        const begun = (i > 0 ? 0 : lineStart) + line.length - i;
-        const width = Math.min(8 - (begun & 7), column);
-        column -= width;
-        return "\b".repeat(width);
     }
 
-    // Arrow, function and other keys arrive as escape sequences: none is typed.
-    const escapeSequence = /\x1b(?:\[[0-?]*[ -\/]*[@-~]|O.|.)?/gs;
+    // The line being typed, not sent yet: runs of characters without a Tab, and Tabs alone.
+    // For erasing a Tab: the column where the line began, the characters typed since the
+    // line's last Tab (or its start), and that count as it was at each Tab.
+    let line = [];
+    let lineStart = 0;
+    let sinceTab = 0;
+    let tabs = [];
+
+    function clearLine() {
+        line = [];
+        sinceTab = 0;
+        tabs = [];
+    }
+
+    function lineText() {
+        const text = line.join("");
+        clearLine();
+        return text;
+    }
+
+    function isControl(unit) {
+        return unit < 0x20 || (unit >= 0x7f && unit <= 0x9f);
+    }
+
+    // The second half of a character beyond U+FFFF, which counts with the first.
+    function isSecondHalf(text, i) {
+        const unit = text.charCodeAt(i);
+        const before = i > 0 ? text.charCodeAt(i - 1) : 0;
+        return unit >= 0xdc00 && unit <= 0xdfff && before >= 0xd800 && before <= 0xdbff;
+    }
+
+    // Starts a line at the cursor's column, or adds to it.
+    function begin(piece) {
+        if (line.length === 0) {
+            lineStart = column;
+        }
+        line.push(piece);
+    }
+
+    // Takes back the line's last character; its echo, as a terminal driver's.
+    function erase() {
+        const last = line.length - 1;
+        if (last < 0) {
+            return "";
+        }
+        const run = line[last];
+        if (run === "\t") {
+            // A Tab ends at a tab stop: back to where it began, counted from the Tab before
+            // it (which also ended at a tab stop) or from the line's start.
+            line.pop();
+            sinceTab = tabs.pop();
+            const begun = (tabs.length > 0 ? 0 : lineStart) + sinceTab;
+            const width = Math.min(8 - (begun & 7), column);
+            column -= width;
+            return "\b".repeat(width);
+        }
+        const end = isSecondHalf(run, run.length - 1) ? 2 : 1;
+        if (run.length === end) {
+            line.pop();
+        } else {
+            line[last] = run.slice(0, -end);
+        }
+        sinceTab--;
+        column = Math.max(column - 1, 0);
+        return "\b \b";
+    }
 
     // The line discipline: what typed characters do. Enter sends the line, Backspace and
     // Ctrl-U edit it, Ctrl-D sends it without a line end (at its start, the end of input);
     // Tab is typed and echoed to the next tab stop; other control characters type nothing.
-    function typeKeys(data) {
-        if (!accepting) {
-            return;
-        }
+    function discipline(data) {
         let shown = "";
-        const typed = (c) => {
-            if (line.length === 0) {
-                lineStart = column;
+        // Lines ended here, sent together.
+        let ended = "";
+        for (let i = 0; i < data.length;) {
+            const c = data.charCodeAt(i);
+            if (!isControl(c)) {
+                let end = i;
+                let count = 0;
+                for (; end < data.length && !isControl(data.charCodeAt(end)); end++) {
+                    count += isSecondHalf(data, end) ? 0 : 1;
+                }
+                const run = data.slice(i, end);
+                begin(run);
+                sinceTab += count;
+                column += count;
+                shown += run;
+                i = end;
+                continue;
             }
-            line.push(c);
-            shown += c;
-            column = c === "\t" ? (column | 7) + 1 : column + 1;
-        };
-        for (const c of data.replace(escapeSequence, "")) {
-            if (c === "\r" || c === "\n") {
+            i++;
+            if (c === 13 || c === 10) {
                 // Enter; a pasted block arrives with a CR at each line end.
                 shown += "\n";
                 column = 0;
-                line.push("\n");
-                send(encoder.encode(line.join("")));
-                line = [];
-            } else if (c === "\x7f" || c === "\b") {
+                ended += lineText() + "\n";
+            } else if (c === 0x7f || c === 8) {
                 shown += erase();
-            } else if (c === "\x15") {
+            } else if (c === 0x15) {
                 // Ctrl-U: the whole line goes.
                 while (line.length > 0) {
                     shown += erase();
                 }
-            } else if (c === "\x04") {
-                send(line.length === 0 ? null : encoder.encode(line.join("")));
-                line = [];
-            } else if (c === "\t" || (c >= " " && !(c >= "\x7f" && c <= "\x9f"))) {
-                typed(c);
+            } else if (c === 4) {
+                if (line.length > 0) {
+                    ended += lineText();
+                } else {
+                    if (ended !== "") {
+                        send(encoder.encode(ended));
+                        ended = "";
+                    }
+                    send(null);
+                }
+            } else if (c === 9) {
+                begin("\t");
+                tabs.push(sinceTab);
+                sinceTab = 0;
+                column = (column | 7) + 1;
+                shown += "\t";
             }
         }
-        if (shown !== "") {
-            term.write(shown);
+        if (ended !== "") {
+            send(encoder.encode(ended));
         }
+        // A long echo (a paste's) goes in pieces: the terminal parses each piece in one go,
+        // and the page gets its turns between them.
+        for (let at = 0; at < shown.length;) {
+            let end = Math.min(at + echoPiece, shown.length);
+            end -= end < shown.length && isSecondHalf(shown, end) ? 1 : 0;
+            show(shown.slice(at, end));
+            at = end;
+        }
+    }
+
+    // Arrow, function and other keys arrive as escape sequences: none is typed.
+    const escapeSequence = /\x1b(?:\[[0-?]*[ -\/]*[@-~]|O.|.)?/gs;
+    // Typed text the line discipline has yet to take, in order: a long paste goes through
+    // in slices, with turns for the page between them.
+    let typing = [];
+    let typingBusy = false;
+    const typingSlice = 64 * 1024;
+
+    function typeKeys(data) {
+        if (!accepting) {
+            return;
+        }
+        typing.push(data.replace(escapeSequence, ""));
+        if (!typingBusy) {
+            takeTyping();
+        }
+    }
+
+    async function takeTyping() {
+        typingBusy = true;
+        while (typing.length > 0 && accepting) {
+            let data = typing.shift();
+            if (data.length > typingSlice) {
+                const end = typingSlice - (isSecondHalf(data, typingSlice) ? 1 : 0);
+                typing.unshift(data.slice(end));
+                data = data.slice(0, end);
+            }
+            discipline(data);
+            if (typing.length > 0) {
+                window.arenaWaiting = false;
+                await pageTurn();
+            }
+        }
+        typing = [];
+        typingBusy = false;
+        announce();
     }
     term.onData(typeKeys);
     window.arenaType = typeKeys;
@@ -273,13 +416,14 @@
         const status = await game.ccall("arenaPlay", "number", [], [], { async: true });
         // What was typed and not read goes with the game.
         accepting = false;
-        line = [];
+        typing = [];
+        clearLine();
         sent = [];
         next = 0;
         reader = null;
         window.arenaWaiting = false;
         // The panel comes once the game's last words are on the screen.
-        term.write("", () => {
+        show("", () => {
             panelText.textContent = `Game over, exit status ${status}` +
                 (status === 0 ? " (Exit)." : status === 1 ? " (end of input)." : ".");
             panel.hidden = false;
