@@ -92,10 +92,10 @@ class Page:
     def js(self, script: str, *args):
         return self.driver.execute_script(script, *args)
 
-    def wait(self) -> bool:
+    def wait(self, timeout: float = TIMEOUT) -> bool:
         """True once the game waits for a line, with its output on the screen; False once
         the game is over and the page says so."""
-        deadline = time.monotonic() + TIMEOUT
+        deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             waiting, status = self.js("return [window.arenaWaiting, window.arenaExitStatus]")
             if waiting:
@@ -163,7 +163,7 @@ term.write = (data, done) => {
 # (bytes the game handed to the terminal, bytes the terminal has parsed, the most ever left
 # unparsed), every moment window.arenaWaiting is true with output not yet parsed, and the
 # longest time the page went without running a timer. With window.arenaProbeKeys set here,
-# those keys are typed into the terminal as soon as it exists.
+# those keys are typed into the terminal as soon as it exists, before the game loads.
 PROBE_JS = """
 (() => {
     const probe = window.arenaProbe = {written: 0, parsed: 0, maxUnparsed: 0, waits: 0,
@@ -191,9 +191,19 @@ PROBE_JS = """
                 setTimeout(() => {
                     probe.writtenBeforeKeys = probe.written;
                     t.input(window.arenaProbeKeys, true);
+                    keysTyped();
                 });
             }
         }});
+    // With keys to type, the game loads only once they are typed, as on a slow machine.
+    let keysTyped = () => {};
+    if (window.arenaProbeKeys) {
+        let create;
+        const typed = new Promise((resolve) => { keysTyped = resolve; });
+        Object.defineProperty(window, "createArenaModule", {configurable: true,
+            get: () => (options) => typed.then(() => create(options)),
+            set: (f) => { create = f; }});
+    }
     let waiting = false;
     const check = () => {
         if (waiting && probe.parsed !== probe.written) {
@@ -383,6 +393,25 @@ class Suite:
         written = self.probe(page)["written"]
         if written != len(native):
             problems.append(f"{written:,} bytes written on the page, {len(native):,} natively")
+        return problems
+
+    def huge_paste(self) -> list:
+        """20 MB of blanks and a 1 pasted at the first prompt: echoed and taken in pieces,
+        the page never still for long; the game answers the 1."""
+        page = self.probed_page()
+        page.wait()
+        page.js("window.arenaTerminal.paste(' '.repeat(20e6) + '1\\n')")
+        problems = []
+        if not page.wait(timeout=120):
+            return [f"the game ended with status {page.exit_status()}"]
+        native = subprocess.run([self.game], input=b"1\n", stdout=subprocess.PIPE,
+                                check=False, timeout=60).stdout
+        expected = pty_screen.screen_text(native.decode()).split("\n")[-5:]
+        if last_lines(page, 5) != expected:
+            problems.append(f"screen ends {last_lines(page, 5)}, natively {expected}")
+        gap = self.probe(page)["maxGap"]
+        if gap > 1000:
+            problems.append(f"the page stood still for {gap:.0f} ms")
         return problems
 
     def tab(self) -> list:
@@ -585,6 +614,7 @@ def main() -> int:
                       ("web.keys_during_load", suite.keys_during_load),
                       ("web.waiting_means_shown", suite.waiting_means_shown),
                       ("web.large_paste", suite.large_paste),
+                      ("web.huge_paste", suite.huge_paste),
                       ("web.end_of_input", suite.end_of_input),
                       ("web.end_of_input_is_final", suite.end_of_input_is_final),
                       ("web.new_game", suite.new_game),
