@@ -152,6 +152,11 @@
     let reader = null;
     // Keys are taken from the page's start until the game is over.
     let accepting = true;
+    // Typed text the line discipline has yet to take, in order: a long paste goes through
+    // in slices, with turns for the page between them.
+    let typing = [];
+    let typingBusy = false;
+    const typingSlice = 64 * 1024;
 
     // Up to capacity typed bytes, across lines; the end of input comes alone.
     function take(capacity) {
@@ -368,12 +373,6 @@
 
     // Arrow, function and other keys arrive as escape sequences: none is typed.
     const escapeSequence = /\x1b(?:\[[0-?]*[ -\/]*[@-~]|O.|.)?/gs;
-    // Typed text the line discipline has yet to take, in order: a long paste goes through
-    // in slices, with turns for the page between them.
-    let typing = [];
-    let typingBusy = false;
-    const typingSlice = 64 * 1024;
-
     function typeKeys(data) {
         if (!accepting) {
             return;
