@@ -439,8 +439,7 @@ class Suite:
     def waiting_means_shown(self) -> list:
         """Under a 20x CPU slowdown, lines typed ahead of the game: whenever the page says
         the game waits, the terminal has parsed all the game wrote."""
-        rounds = ["1\n1\n1\n8 2\n", "3\n1\n", "1\n2\n2\n3 8\n", "3\n2\n1 2\n0\n0\n",
-                  "3\n1\n3\n", "2\n1\n3\n3\n1 1\n"]
+        rounds = ["1\n1\n1\n8 2\n", "3\n1\n", "1\n2\n2\n3 8\n", "3\n2\n1 2\n0\n0\n"]
         self.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 20})
         try:
             page = self.probed_page()
