@@ -101,10 +101,12 @@ std::string quoted(std::string_view argument) {
         plain = length > 0;
         at += length;
     }
+    std::string out = plain ? "'" : "$'";
     if (plain) {
-        return "'" + std::string(argument) + "'";
+        out += argument;
+        out += '\'';
+        return out;
     }
-    std::string out = "$'";
     for (std::size_t at = 0; at < argument.size();) {
         const std::size_t length = printableLength(argument.substr(at));
         const char first = argument[at];
