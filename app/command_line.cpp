@@ -21,7 +21,8 @@ constexpr std::string_view usage =
     "      --version  show the version and exit\n"
     "\n"
     "Exit status: 0 after Exit, 1 at end of input, 2 when standard input cannot be\n"
-    "read or standard output cannot be written, or the command line is wrong.\n"
+    "read or standard output cannot be written, when memory runs out, or when the\n"
+    "command line is wrong.\n"
     "\n"
     "See arena(6) for the full rules.\n";
 
