@@ -142,6 +142,8 @@ def main() -> int:
     # Wine and the sanitizers need far more address space than the game.
     if check_memory and not args.emulator:
         failed |= check_memory_limits(game)
+    else:
+        print("skip the address space limits, which need the game run on its own, unsanitized")
     return 1 if failed else 0
 
 
