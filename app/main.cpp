@@ -4,6 +4,7 @@
 #include "console/fd_io.hpp"
 #include "console/fd_streams.hpp"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <istream>
@@ -32,8 +33,7 @@ void writeErrorLine(std::string_view text) {
 // Memory that runs out ends the program like a failed descriptor, wherever it runs out. It is
 // handled where the allocation fails rather than by a thrown std::bad_alloc, which needs
 // memory of its own and which the streams would take for a failed read or write. Writing
-// the line allocates nothing; the output still pending is not written, as after a failed
-// write.
+// the line allocates nothing; text that the game has not flushed yet is lost.
 [[noreturn]] void outOfMemory() {
     writeErrorLine("arena: out of memory\n");
     std::_Exit(2);
