@@ -1,4 +1,4 @@
-#include "console/fd_streams.hpp"
+#include "native/fd_streams.hpp"
 
 #include <algorithm>
 #include <cerrno>
