@@ -2,14 +2,14 @@
 """Input nobody should type, generated here: each must get the game's ordinary answer, in
 bounded memory. Usage: hostile_input.py [--emulator "CMD ARGS"] GAME [--no-memory-limit]"""
 
-import argparse
-import shlex
+import pathlib
 import sys
 
-from game_process import report, run_measured
+from game_process import run_measured
 
-MENU = (b"Choose action\n1.Add Hero to the Arena.\n2.Change Hero\n3.Start the fight\n"
-        b"4.Exit\n")
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
+from support.game import MENU, argument_parser, first_difference, game_command, run_cases  # noqa: E402,E501
+
 MEMORY_LIMIT_KIB = 32 * 1024
 
 
@@ -52,27 +52,28 @@ CASES = [
 ]
 
 
+def check(game: list, feed, status: int, expected: bytes, check_memory: bool) -> list:
+    code, output, peak = run_measured(game, feed())
+    problems = []
+    if code != status:
+        problems.append(f"exit status {code}, expected {status}")
+    if output != expected:
+        problems.append(f"output: {first_difference(expected, output)}")
+    if check_memory and peak > MEMORY_LIMIT_KIB:
+        problems.append(f"peak resident memory {peak} KiB over {MEMORY_LIMIT_KIB} KiB")
+    print(f"      status {code}, peak {peak} KiB")
+    return problems
+
+
 def main() -> int:
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--emulator", default="", help="the program that runs the game")
+    parser = argument_parser(__doc__)
     parser.add_argument("--no-memory-limit", action="store_true")
-    parser.add_argument("game")
     args = parser.parse_args()
-    game = shlex.split(args.emulator) + [args.game]
-    check_memory = not args.no_memory_limit
-    failed = False
-    for name, feed, status, expected in CASES:
-        code, output, peak = run_measured(game, feed())
-        problems = []
-        if code != status:
-            problems.append(f"exit status {code}, expected {status}")
-        if output != expected:
-            problems.append(f"output of {len(output)} bytes differs from the expected "
-                            f"{len(expected)}: ...{output[-120:]!r}")
-        if check_memory and peak > MEMORY_LIMIT_KIB:
-            problems.append(f"peak resident memory {peak} KiB over {MEMORY_LIMIT_KIB} KiB")
-        failed |= report(f"{name}: status {code}, peak {peak} KiB", problems)
-    return 1 if failed else 0
+    game, check_memory = game_command(args), not args.no_memory_limit
+    return run_cases(
+        (name, lambda feed=feed, status=status, expected=expected:
+         check(game, feed, status, expected, check_memory))
+        for name, feed, status, expected in CASES)
 
 
 if __name__ == "__main__":
