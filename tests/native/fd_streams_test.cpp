@@ -61,22 +61,34 @@ TEST(FdOutputBuffer, BytesArriveUnchangedAndWhole) {
     EXPECT_EQ(sameBytes(got, "Player 1 Health is= 60\nhead " + text + "xtail\n"), "same");
 }
 
-TEST(FdOutputBuffer, AFailedWriteIsReportedAndKept) {
+// After a failed write nothing is written any more, even where the descriptor would take it.
+TEST(FdOutputBuffer, AFailedWriteIsReportedAndFinal) {
     Pipe pipe;
     ASSERT_GE(pipe.readEnd, 0);
     pipe.loseReader();
-    FdOutputBuffer screen(pipe.writeEnd);
-    std::ostream out(&screen);
-    out << "lost";
-    out.flush();
-    EXPECT_TRUE(out.bad());
-    const int error = screen.error();
-    EXPECT_TRUE(isLostReaderError(error)) << "error " << error;
-    out.clear();
-    out << "more";
-    out.flush(); // nothing is tried after a failure
-    EXPECT_TRUE(out.bad());
-    EXPECT_EQ(screen.error(), error);
+    Pipe later;
+    ASSERT_GE(later.readEnd, 0);
+    {
+        FdOutputBuffer screen(pipe.writeEnd);
+        std::ostream out(&screen);
+        out << "lost";
+        out.flush();
+        EXPECT_TRUE(out.bad());
+        const int error = screen.error();
+        EXPECT_TRUE(isLostReaderError(error)) << "error " << error;
+        // The buffer's descriptor now leads to a pipe with a reader.
+        ASSERT_TRUE(redirect(later.writeEnd, pipe.writeEnd));
+        out.clear();
+        out << "more";
+        out.flush();
+        EXPECT_TRUE(out.bad());
+        EXPECT_EQ(screen.error(), error);
+        out.clear();
+        out << "tail"; // left when the buffer goes away
+    }
+    pipe.closeWrite();
+    later.closeWrite();
+    EXPECT_EQ(later.readAll(), "");
 }
 
 // More than two blocks, then the end of file. (Ctrl-Z in a pipe is data, not the end.)

@@ -29,3 +29,7 @@ struct Pipe {
 
 // Whether error is what a write gives when the pipe's reader has gone.
 bool isLostReaderError(int error);
+
+// Makes descriptor onto another name for from's file (dup2): a buffer that holds onto then
+// writes to from's pipe.
+bool redirect(int from, int onto);

@@ -71,6 +71,10 @@ void Pipe::writeAll(const std::string& text) {
     }
 }
 
+bool redirect(int from, int onto) {
+    return ::dup2(from, onto) == onto;
+}
+
 bool isLostReaderError(int error) {
     return error == EPIPE;
 }

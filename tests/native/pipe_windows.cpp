@@ -63,6 +63,10 @@ void Pipe::writeAll(const std::string& text) {
     }
 }
 
+bool redirect(int from, int onto) {
+    return _dup2(from, onto) == 0;
+}
+
 // Which errno value the C runtime makes of the system's error is its own affair: any failure
 // will do.
 bool isLostReaderError(int error) {
