@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game's web page: built with emscripten, then played in headless Chromium against the
-# native game on a pseudo-terminal. Prints ctest's summary line for .ci/run's total.
+# native game on a pseudo-terminal. Its last line, "N passed, N failed", goes into .ci/run's
+# total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -1,8 +1,8 @@
 #include "app/command_line.hpp"
 #include "arena/arena.hpp"
 #include "console/console.hpp"
-#include "console/fd_io.hpp"
-#include "console/fd_streams.hpp"
+#include "native/fd_io.hpp"
+#include "native/fd_streams.hpp"
 
 #include <cstddef>
 #include <cstdlib>

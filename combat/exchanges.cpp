@@ -6,6 +6,9 @@
 
 namespace {
 
+// Hero::classCode()'s values: (weapon bonus + 1) / 2 turns each class's two weapon bonuses
+// (the Humans' one higher) into one number, Warior 5 and 6 into 3, Murderer 3 and 4 into 2,
+// Wizard 1 and 2 into 1. A new weapon bonus in hero_kinds.hpp must keep that pairing.
 constexpr std::int32_t wariorClass = 3;
 constexpr std::int32_t murdererClass = 2;
 constexpr std::int32_t wizardClass = 1;
@@ -45,6 +48,9 @@ bool always(std::int32_t) {
     return true;
 }
 
+// The second prompt of the direct exchange alone opens with a blank: that is part of the
+// game's fixed text. With the answers piped in (no echo) it is what parts the two prompts on
+// their shared line, ": Choose"; the other exchanges run theirs together, ":Choose".
 constexpr ExchangeRules directRules{ExchangeKind::direct,
                                     &Hero::directAttack,
                                     &Hero::directDefence,

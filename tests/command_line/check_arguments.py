@@ -7,12 +7,14 @@ Usage: check_arguments.py [--emulator "CMD ARGS"] GAME VERSION"""
 
 from __future__ import annotations
 
-import argparse
 import os
-import shlex
+import pathlib
 import shutil
 import subprocess
 import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
+from support.game import argument_parser, game_command, report  # noqa: E402
 
 HELP = "help"  # stands for the usage text, checked on its own below
 
@@ -100,10 +102,7 @@ def check_hostile(game: list[str], native: bool) -> int:
                                     stdout=subprocess.PIPE, timeout=30).stdout
             if echoed != argument:
                 faults.append(f"bash reads {shown!r} as {echoed!r}")
-        print(f"{'ok  ' if not faults else 'FAIL'} arena {argument!r}")
-        for fault in faults:
-            print(f"     {fault}")
-        failures += bool(faults)
+        failures += report(f"arena {argument!r}", faults)
     return failures
 
 
@@ -131,12 +130,10 @@ def run(game: list[str], arguments: list,
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--emulator", default="", help="the program that runs the game")
-    parser.add_argument("game")
+    parser = argument_parser(__doc__)
     parser.add_argument("version")
     args = parser.parse_args()
-    game, version = shlex.split(args.emulator) + [args.game], args.version
+    game, version = game_command(args), args.version
     failures = 0
     usage_texts = set()
     for arguments, out, err, status in table(version):
@@ -153,13 +150,9 @@ def main() -> int:
             faults.append(f"standard error {actual_err!r}, expected {err!r}")
         if result.returncode != status:
             faults.append(f"status {result.returncode}, expected {status}")
-        print(f"{'ok  ' if not faults else 'FAIL'} arena {' '.join(map(repr, arguments))}")
-        for fault in faults:
-            print(f"     {fault}")
-        failures += bool(faults)
-    if len(usage_texts) > 1:
-        print("FAIL --help and -h write different texts")
-        failures += 1
+        failures += report(f"arena {' '.join(map(repr, arguments))}", faults)
+    failures += report("--help and -h write the same text",
+                       [] if len(usage_texts) <= 1 else ["they differ"])
     failures += check_hostile(game, native=not args.emulator)
 
     # Help that cannot be written is an error like any other failed write.
@@ -168,13 +161,11 @@ def main() -> int:
             result = run(game, ["--help"], stdout=full)
         expected = "arena: cannot write standard output: No space left on device\n"
         actual = result.stderr.decode("utf-8", "replace")
-        ok = result.returncode == 2 and actual == expected
-        print(f"{'ok  ' if ok else 'FAIL'} arena --help >/dev/full")
-        if not ok:
-            print(f"     status {result.returncode}, standard error {actual!r}")
-        failures += not ok
+        failures += report("arena --help >/dev/full",
+                           [] if result.returncode == 2 and actual == expected else
+                           [f"status {result.returncode}, standard error {actual!r}"])
 
-    print(f"{failures} failure(s)")
+    print(f"{failures} failed")
     return 1 if failures else 0
 
 

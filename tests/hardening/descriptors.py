@@ -14,10 +14,8 @@ import tempfile
 import threading
 import time
 
-from game_process import report
-
-MENU = (b"Choose action\n1.Add Hero to the Arena.\n2.Change Hero\n3.Start the fight\n"
-        b"4.Exit\n")
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
+from support.game import MENU, argument_parser, first_difference, run_cases  # noqa: E402
 # A listing two hundred times over: far more output than a pipe holds.
 LISTINGS = b"3\n1\n" * 200 + b"4\n"
 TIMEOUT = 60
@@ -143,8 +141,10 @@ def piped(game, given: bytes, setup=None):
 
 
 def main() -> int:
-    game = sys.argv[1]
-    cases = pathlib.Path(sys.argv[2])
+    parser = argument_parser(__doc__)
+    parser.add_argument("cases", type=pathlib.Path)
+    args = parser.parse_args()
+    game, cases = args.game, args.cases
     session = (cases / "long_session.in").read_bytes()
     session_out = (cases / "long_session.out").read_bytes()
     listings_out = piped(game, LISTINGS)[1]
@@ -188,23 +188,21 @@ def main() -> int:
         ("a whole session on a 32 KiB stack", piped(game, session, setup=small_stack),
          (0, session_out, b"")),
     ]
-    failed = False
-    for name, (status, output, error), (want_status, want_output, want_error) in checks:
-        problems = []
-        if status != want_status:
-            problems.append(f"exit status {status}, expected {want_status}")
-        if output != want_output:
-            problems.append(f"{len(output)} bytes of output, expected {len(want_output)}; "
-                            f"they differ from byte {first_difference(output, want_output)}")
-        if error != want_error:
-            problems.append(f"standard error of {len(error)} bytes {error[:200]!r}, expected "
-                            f"{len(want_error)} bytes {want_error[:200]!r}")
-        failed |= report(name, problems)
-    return 1 if failed else 0
+    return run_cases((name, lambda got=got, want=want: compare(got, want))
+                     for name, got, want in checks)
 
 
-def first_difference(a: bytes, b: bytes) -> int:
-    return next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+def compare(got: tuple, want: tuple) -> list:
+    (status, output, error), (want_status, want_output, want_error) = got, want
+    problems = []
+    if status != want_status:
+        problems.append(f"exit status {status}, expected {want_status}")
+    if output != want_output:
+        problems.append(f"output: {first_difference(want_output, output)}")
+    if error != want_error:
+        problems.append(f"standard error of {len(error)} bytes {error[:200]!r}, expected "
+                        f"{len(want_error)} bytes {want_error[:200]!r}")
+    return problems
 
 
 if __name__ == "__main__":

@@ -11,7 +11,7 @@ handling (Backspace, Ctrl-D, keys that type nothing, a pasted block, typing ahea
 of a game and a new game, the page opened from file://, and the page's weight and time to
 the first prompt.
 
-Prints one line per test and ctest's summary line.
+Prints one line per test, then "N passed, N failed" (which .ci/run adds to its total).
 Usage: browser_test.py SITE_DIR NATIVE_GAME CASES_DIR [--screenshot PNG]"""
 
 import argparse
@@ -34,8 +34,8 @@ from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.keys import Keys
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import pty_screen  # noqa: E402
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
+from support import terminal  # noqa: E402
 
 TIMEOUT = 20.0
 CTRL_D = "\x04"
@@ -74,7 +74,7 @@ def typed_chunks(session: bytes) -> list:
 
 
 def native_play(game: str, chunks: list) -> tuple:
-    return pty_screen.play(game, [c.encode() for c in chunks])
+    return terminal.play(game, [c.encode() for c in chunks])
 
 
 class Page:
@@ -117,7 +117,7 @@ class Page:
                 self.input.send_keys(Keys.CONTROL, "d")
 
     def screen(self) -> str:
-        return pty_screen.screen_text(self.js(SCREEN_JS))
+        return terminal.screen_text(self.js(SCREEN_JS))
 
     def exit_status(self):
         return self.js("return window.arenaExitStatus")
@@ -288,7 +288,7 @@ class Suite:
             return problems + ["no new game after New game"]
         if page.panel():
             problems.append("the panel stays after New game")
-        first = pty_screen.screen_text("\n".join([
+        first = terminal.screen_text("\n".join([
             "Choose action", "1.Add Hero to the Arena.", "2.Change Hero", "3.Start the fight",
             "4.Exit", "action:"]))
         if page.screen() != first:
@@ -411,8 +411,7 @@ def main() -> int:
         finally:
             driver.quit()
             server.shutdown()
-    total = len(tests)
-    print(f"\n{100 * (total - failed) // total}% tests passed, {failed} tests failed out of {total}")
+    print(f"\n{len(tests) - failed} passed, {failed} failed")
     return 1 if failed else 0
 
 
