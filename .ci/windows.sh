@@ -18,13 +18,13 @@ trap stop_wine EXIT
 rm -f build/windows/package/arena-*-win64.zip
 echo "== Windows build, tests under Wine, and the zip"
 cmake --workflow --preset windows
-# The zip holds the game and its text in one folder, and nothing else.
+# The zip holds the game, its text and its rules in one folder, and nothing else.
 python3 - build/windows/package/arena-*-win64.zip <<'CHECK'
 import pathlib, sys, zipfile
 names = sorted(zipfile.ZipFile(sys.argv[1]).namelist())
 print(sys.argv[1] + ":", " ".join(names))
 folder = pathlib.Path(sys.argv[1]).stem
-want = [f"{folder}/README.txt", f"{folder}/arena.exe"]
+want = [f"{folder}/README.txt", f"{folder}/RULES.txt", f"{folder}/arena.exe"]
 sys.exit(0 if names == want else f"the zip should hold {want}")
 CHECK
 

@@ -12,7 +12,7 @@ Chromium (Selenium, chromium-driver); the terminal itself is browser_test.py's.
 - axe-core: no violation at the start, mid-fight and at game over, on a desktop and a phone.
 
 Prints one line per test and ctest's summary line.
-Usage: page_test.py SITE_DIR NATIVE_GAME CASES_DIR AXE_JS [--screenshots DIR]"""
+Usage: page_test.py SITE_DIR NATIVE_GAME CASES_DIR AXE_JS [--screenshots DIR] [--only TEXT]"""
 
 import argparse
 import functools
@@ -300,6 +300,7 @@ def main() -> int:
     parser.add_argument("cases")
     parser.add_argument("axe")
     parser.add_argument("--screenshots")
+    parser.add_argument("--only", default="", help="run the tests whose name holds this")
     args = parser.parse_args()
     site = pathlib.Path(args.site).resolve()
     game = str(pathlib.Path(args.game).resolve())
@@ -329,6 +330,7 @@ def main() -> int:
                       ("page.taps", suite.taps),
                       ("page.axe.desktop", functools.partial(suite.accessibility, desktop)),
                       ("page.axe.phone", functools.partial(suite.accessibility, phone))]
+            tests = [(name, test) for name, test in tests if args.only in name]
             failed = 0
             for name, test in tests:
                 started = time.monotonic()
