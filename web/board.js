@@ -169,7 +169,8 @@
         const status = fight.winner === null ? `Turn ${turn} of 10`
             : fight.winner === 0 ? "No winner after ten turns"
             : `Slot ${fight.winner} is the winner`;
-        const strikes = element("ol", { class: "strikes" },
+        // Focusable, so that a keyboard can scroll a long log.
+        const strikes = element("ol", { class: "strikes", tabindex: "0", "aria-label": "Strikes" },
             ...log.map((s) => element("li", { text: strikeText(s) })));
         panel.replaceChildren(
             element("div", { class: "fighters" }, fighter(fight.first),

@@ -10,6 +10,7 @@ Chromium (Selenium, chromium-driver); the terminal itself is browser_test.py's.
   sideways, the keys are at least 44 px, the terminal's text is readable.
 - The rules page: one click from the game and one back, over HTTP and from file://.
 - axe-core: no violation at the start, mid-fight and at game over, on a desktop and a phone.
+- The whole site under 1 MiB, the first prompt under 1 s.
 
 Prints one line per test and ctest's summary line.
 Usage: page_test.py SITE_DIR NATIVE_GAME CASES_DIR AXE_JS [--screenshots DIR] [--only TEXT]"""
@@ -19,6 +20,7 @@ import functools
 import http.server
 import json
 import pathlib
+import statistics
 import sys
 import tempfile
 import threading
@@ -263,6 +265,23 @@ class Suite:
             problems.append("a keypad on a desktop without touch")
         return problems
 
+    def weight_and_speed(self) -> list:
+        """The whole site (the page and the rules) under 1 MiB; the first prompt on the screen
+        under 1 s from the start of the load (median of 5 loads over HTTP)."""
+        size = sum(f.stat().st_size for f in self.site.rglob("*") if f.is_file())
+        times = []
+        for _ in range(5):
+            page = bt.Page(self.desktop, self.url)
+            page.wait()
+            times.append(page.js("return window.arenaFirstPrompt"))
+        print(f"  site: {size:,} bytes; first prompt after {statistics.median(times):.0f} ms")
+        problems = []
+        if size >= 1 << 20:
+            problems.append(f"the site is {size:,} bytes")
+        if statistics.median(times) >= 1000:
+            problems.append(f"the first prompt came after {statistics.median(times):.0f} ms")
+        return problems
+
     def accessibility(self, driver) -> list:
         problems = []
         page = bt.Page(driver, self.url)
@@ -328,6 +347,7 @@ def main() -> int:
                       ("page.rules", suite.rules),
                       ("page.phone_layout", suite.phone_layout),
                       ("page.taps", suite.taps),
+                      ("page.weight_and_speed", suite.weight_and_speed),
                       ("page.axe.desktop", functools.partial(suite.accessibility, desktop)),
                       ("page.axe.phone", functools.partial(suite.accessibility, phone))]
             tests = [(name, test) for name, test in tests if args.only in name]
