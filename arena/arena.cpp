@@ -4,7 +4,7 @@
 
 #include <utility>
 
-Arena::Arena(Console& gameConsole, GameEvents& gameEvents)
+Arena::Arena(Console& gameConsole, GameEvents* gameEvents)
     : console(gameConsole), events(gameEvents) {
     selectedSlot = 0;
     for (std::int32_t n = 1; n <= slotCount; ++n) {

@@ -10,9 +10,9 @@ template <class Kind>
 void Arena::buildHero(Race race, HeroClass heroClass) {
     Kind aPlayer(console);
     setHero(std::move(aPlayer), selectedSlot);
-    if (selectedSlot >= 1 && selectedSlot <= slotCount) {
-        events.heroPlaced(selectedSlot, race, heroClass,
-                          *slots[static_cast<std::size_t>(selectedSlot - 1)]);
+    if (events != nullptr && selectedSlot >= 1 && selectedSlot <= slotCount) {
+        events->heroPlaced(selectedSlot, race, heroClass,
+                           *slots[static_cast<std::size_t>(selectedSlot - 1)]);
     }
 }
 

@@ -110,9 +110,18 @@ Bonus bonusOf(Console& console, const Fighter& fighter, std::string_view opening
     return {};
 }
 
+// Out of line, so that a game nobody listens to runs the strikes as tight as without events.
+// The strike comes with 0-based indices, told as slot numbers.
+[[gnu::noinline]] void tellStrike(GameEvents& events, Strike strike) {
+    strike.striker = wrappingAdd(strike.striker, 1);
+    strike.struck = wrappingAdd(strike.struck, 1);
+    events.struck(strike);
+}
+
 template <const ExchangeRules& rules>
-void strike(GameEvents& events, const Fighter& striker, const Bonus& strikerBonus,
-            const Fighter& struck, const Bonus& struckBonus) {
+[[gnu::always_inline]] inline void strike(GameEvents* events, const Fighter& striker,
+                                          const Bonus& strikerBonus, const Fighter& struck,
+                                          const Bonus& struckBonus) {
     if (!rules.strikes(striker.hero.classCode())) {
         return;
     }
@@ -123,13 +132,15 @@ void strike(GameEvents& events, const Fighter& striker, const Bonus& strikerBonu
     if (damage > 0) {
         struck.hero.takeDamage(damage);
     }
-    events.struck({rules.kind, wrappingAdd(striker.index, 1), wrappingAdd(struck.index, 1), attack,
-                   strikerBonus.attack, defence, struckBonus.defence, damage > 0 ? damage : 0,
-                   struck.hero.health});
+    if (events != nullptr) [[unlikely]] {
+        tellStrike(*events,
+                   {rules.kind, striker.index, struck.index, attack, strikerBonus.attack, defence,
+                    struckBonus.defence, damage > 0 ? damage : 0, struck.hero.health});
+    }
 }
 
 template <const ExchangeRules& rules>
-std::int32_t exchange(Console& console, GameEvents& events, Fighter first, Fighter second) {
+std::int32_t exchange(Console& console, GameEvents* events, Fighter first, Fighter second) {
     const Bonus firstBonus = bonusOf<rules>(console, first, rules.firstOpening);
     const Bonus secondBonus = bonusOf<rules>(console, second, rules.secondOpening);
     // The second hero strikes back even when the first strike has felled it.
@@ -146,14 +157,14 @@ std::int32_t exchange(Console& console, GameEvents& events, Fighter first, Fight
 
 } // namespace
 
-std::int32_t directExchange(Console& console, Fighter first, Fighter second, GameEvents& events) {
+std::int32_t directExchange(Console& console, Fighter first, Fighter second, GameEvents* events) {
     return exchange<directRules>(console, events, first, second);
 }
 
-std::int32_t specialExchange(Console& console, Fighter first, Fighter second, GameEvents& events) {
+std::int32_t specialExchange(Console& console, Fighter first, Fighter second, GameEvents* events) {
     return exchange<specialRules>(console, events, first, second);
 }
 
-std::int32_t magicExchange(Console& console, Fighter first, Fighter second, GameEvents& events) {
+std::int32_t magicExchange(Console& console, Fighter first, Fighter second, GameEvents* events) {
     return exchange<magicRules>(console, events, first, second);
 }

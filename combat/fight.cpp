@@ -24,9 +24,11 @@ void reportHealth(Console& console, const Fighter& fighter) {
     console.endLine();
 }
 
-std::int32_t runTurns(Console& console, GameEvents& events, Fighter first, Fighter second) {
+std::int32_t runTurns(Console& console, GameEvents* events, Fighter first, Fighter second) {
     for (std::int32_t turn = 0; turn < maxTurns; ++turn) {
-        events.turnBegun(turn + 1);
+        if (events != nullptr) {
+            events->turnBegun(turn + 1);
+        }
         reportHealth(console, first);
         reportHealth(console, second);
         std::int32_t winner = directExchange(console, first, second, events);
@@ -46,7 +48,7 @@ std::int32_t runTurns(Console& console, GameEvents& events, Fighter first, Fight
 } // namespace
 
 std::int32_t fight(Console& console, std::span<HeroSlot> slots, std::int32_t first,
-                   std::int32_t second, GameEvents& events) {
+                   std::int32_t second, GameEvents* events) {
     Hero* firstHero = livingHeroAt(slots, first);
     Hero* secondHero = livingHeroAt(slots, second);
     if (firstHero == nullptr || secondHero == nullptr || first == second) {
@@ -54,14 +56,18 @@ std::int32_t fight(Console& console, std::span<HeroSlot> slots, std::int32_t fir
         return -1;
     }
     // Both indices name slots here, so their slot numbers cannot overflow.
-    events.fightBegun(first + 1, second + 1);
+    if (events != nullptr) {
+        events->fightBegun(first + 1, second + 1);
+    }
     const std::int32_t winner =
         runTurns(console, events, {*firstHero, first}, {*secondHero, second});
     const std::int32_t winnerSlot = winner == -1 ? -1 : winner + 1;
-    events.fightEnded(winner == -1 ? 0 : winnerSlot);
     firstHero->restoreHealth();
-    events.healthRestored(first + 1, *firstHero);
     secondHero->restoreHealth();
-    events.healthRestored(second + 1, *secondHero);
+    if (events != nullptr) {
+        events->fightEnded(winner == -1 ? 0 : winnerSlot);
+        events->healthRestored(first + 1, *firstHero);
+        events->healthRestored(second + 1, *secondHero);
+    }
     return winnerSlot;
 }

@@ -36,14 +36,12 @@ struct Strike {
 
 // What happens in a game, told where the game decides it, for a front end that draws the
 // arena and the fight. The game's text says little of this (no strike is ever written), and a
-// front end must never have to read it back out of the text. Nobody listens by default: every
-// call then does nothing, and the game writes and reads exactly what it would without events.
+// front end must never have to read it back out of the text. Nobody listens by default (the
+// game is given no GameEvents at all), and the game then writes and reads exactly what it would
+// without events, at no more cost than a test of a pointer.
 class GameEvents {
 public:
     virtual ~GameEvents() = default;
-
-    // The listener that ignores everything.
-    static GameEvents& none();
 
     // A new hero in slot number `slot`, replacing the slot's previous hero.
     virtual void heroPlaced(std::int32_t /*slot*/, Race /*race*/, HeroClass /*heroClass*/,

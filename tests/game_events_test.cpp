@@ -151,7 +151,7 @@ TEST_P(EventsAgreeWithText, InEveryFightAndSlot) {
     const EventCase& c = GetParam();
     ScriptedConsole s(c.typed);
     EventLog log;
-    Arena arena(s.console, log);
+    Arena arena(s.console, &log);
     EXPECT_EQ(arena.mainLoop(), 0) << "the session must end with Exit";
     const std::string text = s.written();
 

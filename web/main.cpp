@@ -105,7 +105,7 @@ struct Session {
     std::istream input{&keyboard};
     std::ostream output{&screen};
     Console console{input, output};
-    Arena arena{console, events};
+    Arena arena{console, &events};
 };
 
 } // namespace

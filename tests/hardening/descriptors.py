@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Standard input and output that are no plain blocking pipe: non-blocking descriptors, a
-descriptor that cannot be read or written, a file size limit, a small stack. Each case names
+"""Standard input, output and error that are no plain blocking pipe: non-blocking descriptors,
+a descriptor that cannot be read or written, a file size limit, a small stack. Each case names
 the exit status, the standard error and the output it must give.
 Usage: descriptors.py GAME CASES_DIR"""
 
@@ -91,6 +91,35 @@ def slow_output(game, given: bytes):
     return proc.wait(timeout=TIMEOUT), output, error
 
 
+def slow_error(game, arguments, dev_full=False):
+    """Standard error a non-blocking pipe, read slowly once the game has met it full. Either
+    the game's line is longer than the pipe holds, or (dev_full) the pipe is full before the
+    game starts and standard output is /dev/full, so that the game has a line to write.
+    Standard input is Exit. Returns (status, b"", standard error past the filling)."""
+    read_end, write_end = nonblocking_pipe("write")
+    filling = 0
+    if dev_full:
+        try:
+            while True:
+                filling += os.write(write_end, b"-" * 4096)
+        except BlockingIOError:
+            pass
+    with tempfile.TemporaryFile() as given_file, \
+            open("/dev/full" if dev_full else os.devnull, "wb") as screen:
+        given_file.write(b"4\n")
+        given_file.seek(0)
+        proc = subprocess.Popen([game, *arguments], stdin=given_file, stdout=screen,
+                                stderr=write_end)
+    os.close(write_end)
+    with os.fdopen(read_end, "rb") as pipe:
+        time.sleep(0.5)  # the game meets a full pipe first
+        error = b""
+        while chunk := pipe.read1(4096):
+            error += chunk
+            time.sleep(0.001)
+    return proc.wait(timeout=TIMEOUT), b"", error[filling:]
+
+
 def file_size_limit(game, given: bytes, limit: int):
     """Output to a file that may not grow past limit bytes (SIGXFSZ ignored, so the write
     fails with EFBIG). Returns (status, file contents, standard error)."""
@@ -129,6 +158,11 @@ def main() -> int:
         os.close(0)
 
     directory_run = run(game, stdin=os.open("/", os.O_RDONLY | os.O_DIRECTORY))
+    # The longest argument Linux takes, less a little; its message is twice what a pipe holds.
+    long_argument = "x" * 131_047
+    long_refusal = (f"arena: unexpected argument '{long_argument}'\n"
+                    "Try 'arena --help'.\n").encode()
+    no_space = b"arena: cannot write standard output: No space left on device\n"
     checks = [
         # name, (status, output, standard error) got, and expected
         ("non-blocking standard input fed slowly", slow_input(game, session),
@@ -145,6 +179,12 @@ def main() -> int:
          (2, MENU + b"action:\n", b"arena: cannot read standard input: Bad file descriptor\n")),
         ("standard input /dev/null", run(game, stdin=subprocess.DEVNULL),
          (1, MENU + b"action:\n", b"")),
+        ("a long refusal to a non-blocking standard error read slowly",
+         slow_error(game, [long_argument]), (2, b"", long_refusal)),
+        ("standard output /dev/full, standard error a full non-blocking pipe",
+         slow_error(game, [], dev_full=True), (2, b"", no_space)),
+        ("--help to /dev/full, standard error a full non-blocking pipe",
+         slow_error(game, ["--help"], dev_full=True), (2, b"", no_space)),
         ("a whole session on a 32 KiB stack", piped(game, session, setup=small_stack),
          (0, session_out, b"")),
     ]
@@ -157,7 +197,8 @@ def main() -> int:
             problems.append(f"{len(output)} bytes of output, expected {len(want_output)}; "
                             f"they differ from byte {first_difference(output, want_output)}")
         if error != want_error:
-            problems.append(f"standard error {error[:200]!r}, expected {want_error!r}")
+            problems.append(f"standard error of {len(error)} bytes {error[:200]!r}, expected "
+                            f"{len(want_error)} bytes {want_error[:200]!r}")
         failed |= report(name, problems)
     return 1 if failed else 0
 

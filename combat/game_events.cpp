@@ -1,6 +1,0 @@
-#include "combat/game_events.hpp"
-
-GameEvents& GameEvents::none() {
-    static GameEvents ignored;
-    return ignored;
-}
