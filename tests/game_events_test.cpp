@@ -6,7 +6,7 @@
 #include <array>
 #include <gtest/gtest.h>
 #include <optional>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,18 +102,23 @@ private:
 };
 
 // The Health reports and winner lines of the game's text. A refused choice of heroes writes
-// its own "There is no winner" after the refusal; it began no fight, so it is left out.
+// its own "There is no winner" after the refusal; it began no fight, so it is left out. A
+// winner line may follow the last bonus prompt on its line.
 std::string reportsIn(std::string text) {
-    text = std::regex_replace(text,
-                              std::regex("You have chosen incorect Heroes\n\nThere is no "
-                                         "winner\n\n"),
-                              "");
-    static const std::regex report(
-        "Player -?[0-9]+ Health is= -?[0-9]+\n|Hero -?[0-9]+ is the winner\n\n|There is no "
-        "winner\n\n");
+    const std::string refused = "You have chosen incorect Heroes\n\nThere is no winner\n\n";
+    for (auto at = text.find(refused); at != std::string::npos; at = text.find(refused, at)) {
+        text.erase(at, refused.size());
+    }
     std::string reports;
-    for (std::sregex_iterator it(text.begin(), text.end(), report), end; it != end; ++it) {
-        reports += it->str();
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("Player ") && line.find(" Health is= ") != std::string::npos) {
+            reports += line + "\n";
+        } else if (line.ends_with(" is the winner")) {
+            reports += line.substr(line.rfind("Hero ")) + "\n\n";
+        } else if (line.ends_with("There is no winner")) {
+            reports += "There is no winner\n\n";
+        }
     }
     return reports;
 }

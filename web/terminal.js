@@ -13,7 +13,8 @@
         screenReaderMode: true,
         scrollback: 10000,
         cursorBlink: true,
-        fontSize: 15,
+        // Smaller on a phone, so that most of the game's lines fit across.
+        fontSize: window.matchMedia("(max-width: 600px)").matches ? 12 : 15,
         theme: { background: "#101418" },
     });
     const fit = new FitAddon.FitAddon();
@@ -88,7 +89,8 @@
     // Arrow, function and other keys arrive as escape sequences: none is typed.
     const escapeSequence = /\x1b(?:\[[0-?]*[ -\/]*[@-~]|O.|.)?/gs;
 
-    term.onData((data) => {
+    // Keys typed on the keyboard or the keypad: "\r" Enter, "\x7f" Backspace, "\x04" Ctrl-D.
+    function typeKeys(data) {
         if (!playing) {
             return;
         }
@@ -121,7 +123,9 @@
         if (echo !== "") {
             term.write(echo);
         }
-    });
+    }
+    term.onData(typeKeys);
+    window.arenaType = typeKeys;
 
     let game = null;
 
@@ -132,14 +136,18 @@
         playing = true;
         window.arenaExitStatus = null;
         panel.hidden = true;
-        term.focus();
+        window.arenaBoard.reset();
+        // On a touch screen the keypad types; focus would bring up the on-screen keyboard.
+        if (!document.documentElement.classList.contains("touch")) {
+            term.focus();
+        }
         const status = await game.ccall("arenaPlay", "number", [], [], { async: true });
         playing = false;
         window.arenaWaiting = false;
         // The panel comes once the game's last words are on the screen.
         term.write("", () => {
-            panelText.textContent = `Game over, exit status ${status}` +
-                (status === 0 ? " (Exit)." : status === 1 ? " (end of input)." : ".");
+            panelText.textContent = status === 0 ? "You chose Exit."
+                : status === 1 ? "The input ended." : `The game stopped (status ${status}).`;
             panel.hidden = false;
             window.arenaExitStatus = status;
             newGame.focus();
@@ -154,6 +162,7 @@
     createArenaModule({
         arenaReadInput: readInput,
         arenaWriteOutput: (bytes) => term.write(bytes),
+        arenaEvent: window.arenaBoard.event,
     }).then((module) => {
         game = module;
         play();

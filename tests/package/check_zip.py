@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The Windows zip holds the game and its text in one folder named as the zip, and nothing
-else. Usage: check_zip.py ZIP"""
+"""The Windows zip holds the game, its text and its rules in one folder named as the zip,
+and nothing else. Usage: check_zip.py ZIP"""
 
 import pathlib
 import sys
@@ -14,7 +14,7 @@ def main() -> int:
         return 1
     names = sorted(zipfile.ZipFile(path).namelist())
     print(f"{path}:", " ".join(names))
-    want = [f"{path.stem}/README.txt", f"{path.stem}/arena.exe"]
+    want = [f"{path.stem}/README.txt", f"{path.stem}/RULES.txt", f"{path.stem}/arena.exe"]
     if names != want:
         print(f"the zip should hold {want}")
         return 1

@@ -174,7 +174,7 @@ def status_shown(page: Page, status: int) -> list:
     problems = []
     if page.exit_status() != status:
         problems.append(f"exit status {page.exit_status()}, expected {status}")
-    if f"exit status {status}" not in page.panel():
+    if {0: "You chose Exit", 1: "The input ended"}[status] not in page.panel():
         problems.append(f"the panel shows {page.panel()!r}")
     return problems
 
