@@ -103,7 +103,7 @@ private:
 
 // The Health reports and winner lines of the game's text. A refused choice of heroes writes
 // its own "There is no winner" after the refusal; it began no fight, so it is left out. A
-// winner line may follow the last bonus prompt on its line.
+// Health report or a winner line may follow a bonus prompt on its line.
 std::string reportsIn(std::string text) {
     const std::string refused = "You have chosen incorect Heroes\n\nThere is no winner\n\n";
     for (auto at = text.find(refused); at != std::string::npos; at = text.find(refused, at)) {
@@ -112,8 +112,9 @@ std::string reportsIn(std::string text) {
     std::string reports;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("Player ") && line.find(" Health is= ") != std::string::npos) {
-            reports += line + "\n";
+        if (const auto at = line.find("Player ");
+            at != std::string::npos && line.find(" Health is= ", at) != std::string::npos) {
+            reports += line.substr(at) + "\n";
         } else if (line.ends_with(" is the winner")) {
             reports += line.substr(line.rfind("Hero ")) + "\n\n";
         } else if (line.ends_with("There is no winner")) {
