@@ -79,14 +79,20 @@ def slow_output(game, given: bytes):
         proc = subprocess.Popen([game], stdin=given_file, stdout=write_end,
                                 stderr=subprocess.PIPE)
     os.close(write_end)
-    with os.fdopen(read_end, "rb") as pipe:
-        time.sleep(0.5)  # the game meets a full pipe first
-        output = b""
-        while chunk := pipe.read1(4096):
-            output += chunk
-            time.sleep(0.001)
+    output = read_slowly(read_end)
     error = proc.stderr.read()
     return proc.wait(timeout=TIMEOUT), output, error
+
+
+def read_slowly(read_end: int) -> bytes:
+    """All that comes through the pipe, read in small pieces once the writer has met it full."""
+    with os.fdopen(read_end, "rb") as pipe:
+        time.sleep(0.5)  # the game meets a full pipe first
+        got = b""
+        while chunk := pipe.read1(4096):
+            got += chunk
+            time.sleep(0.001)
+    return got
 
 
 def slow_error(game, arguments, dev_full=False):
@@ -109,12 +115,7 @@ def slow_error(game, arguments, dev_full=False):
         proc = subprocess.Popen([game, *arguments], stdin=given_file, stdout=screen,
                                 stderr=write_end)
     os.close(write_end)
-    with os.fdopen(read_end, "rb") as pipe:
-        time.sleep(0.5)  # the game meets a full pipe first
-        error = b""
-        while chunk := pipe.read1(4096):
-            error += chunk
-            time.sleep(0.001)
+    error = read_slowly(read_end)
     return proc.wait(timeout=TIMEOUT), b"", error[filling:]
 
 
