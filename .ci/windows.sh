@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build (cross-compiled with MinGW-w64, tested under Wine) and the libc++ build,
-# each through its workflow preset (which also makes the Windows zip). .ci/run adds up the
-# ctest summaries that it prints.
+# each through its workflow preset (which also makes the Windows zip), then the zip's check
+# (ctest --preset windows-package). .ci/run adds up the ctest summaries that it prints.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,15 +18,7 @@ trap stop_wine EXIT
 rm -f build/windows/package/arena-*-win64.zip
 echo "== Windows build, tests under Wine, and the zip"
 cmake --workflow --preset windows
-# The zip holds the game and its text in one folder, and nothing else.
-python3 - build/windows/package/arena-*-win64.zip <<'CHECK'
-import pathlib, sys, zipfile
-names = sorted(zipfile.ZipFile(sys.argv[1]).namelist())
-print(sys.argv[1] + ":", " ".join(names))
-folder = pathlib.Path(sys.argv[1]).stem
-want = [f"{folder}/README.txt", f"{folder}/arena.exe"]
-sys.exit(0 if names == want else f"the zip should hold {want}")
-CHECK
+ctest --preset windows-package
 
 echo "== tests built with clang and libc++"
 cmake --workflow --preset libcxx

@@ -4,7 +4,8 @@
 
 #include <utility>
 
-Arena::Arena(Console& gameConsole) : console(gameConsole) {
+Arena::Arena(Console& gameConsole, GameEvents* gameEvents)
+    : console(gameConsole), events(gameEvents) {
     selectedSlot = 0;
     for (std::int32_t n = 1; n <= slotCount; ++n) {
         const Weapon a1("none", 0);
@@ -43,5 +44,5 @@ void Arena::seeHeroes() {
 }
 
 std::int32_t Arena::fight(std::int32_t first, std::int32_t second) {
-    return ::fight(console, slots, first, second);
+    return ::fight(console, slots, first, second, events);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "combat/fight.hpp"
+#include "combat/game_events.hpp"
 #include "console/console.hpp"
 #include "hero/hero.hpp"
+#include "hero/hero_kinds.hpp"
 
 #include <array>
 #include <cstdint>
@@ -14,12 +16,15 @@ public:
     static constexpr std::int32_t slotCount = 10;
 
     Console& console;
+    // Told of every hero built into a slot and of every fight, for a front end to draw; none
+    // by default.
+    GameEvents* events;
     std::array<HeroSlot, slotCount> slots;
     // The slot number chosen by the latest Add or Change; 0 when none was (or the arena was full).
     std::int32_t selectedSlot = 0;
 
     // Start-up: a placeholder hero, dead and so marking its slot empty, in every slot.
-    explicit Arena(Console& gameConsole);
+    explicit Arena(Console& gameConsole, GameEvents* gameEvents = nullptr);
 
     // Runs the menus until Exit or until the console closes; the result is the console's exit
     // status (0 after an Exit whose line end was written).
@@ -37,7 +42,7 @@ public:
 
 private:
     template <class Kind>
-    void buildHero();
+    void buildHero(Race race, HeroClass heroClass);
     void secondMenu();
     void fightDialogue();
 };

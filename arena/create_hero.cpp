@@ -7,13 +7,20 @@
 // is lost, and the kind object itself ends here as what it is (kinds have no virtual
 // destructor, so none may ever be destroyed through a Hero pointer).
 template <class Kind>
-void Arena::buildHero() {
+void Arena::buildHero(Race race, HeroClass heroClass) {
     Kind aPlayer(console);
     setHero(std::move(aPlayer), selectedSlot);
+    if (events != nullptr && selectedSlot >= 1 && selectedSlot <= slotCount) {
+        events->heroPlaced(selectedSlot, race, heroClass,
+                           *slots[static_cast<std::size_t>(selectedSlot - 1)]);
+    }
 }
 
 namespace {
-using Builder = void (Arena::*)();
+using Builder = void (Arena::*)(Race, HeroClass);
+// In the order of the race and class menus.
+constexpr Race races[3] = {Race::human, Race::elf, Race::ogre};
+constexpr HeroClass classes[3] = {HeroClass::warior, HeroClass::murderer, HeroClass::wizard};
 } // namespace
 
 void Arena::createHero(std::int32_t choice) {
@@ -70,5 +77,5 @@ void Arena::createHero(std::int32_t choice) {
         console.write("This Hero doesn't exist,try again\n");
         return;
     }
-    (this->*build)();
+    (this->*build)(races[*choise1 - 1], classes[*choise2 - 1]);
 }

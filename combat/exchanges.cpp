@@ -6,6 +6,9 @@
 
 namespace {
 
+// Hero::classCode()'s values: (weapon bonus + 1) / 2 turns each class's two weapon bonuses
+// (the Humans' one higher) into one number, Warior 5 and 6 into 3, Murderer 3 and 4 into 2,
+// Wizard 1 and 2 into 1. A new weapon bonus in hero_kinds.hpp must keep that pairing.
 constexpr std::int32_t wariorClass = 3;
 constexpr std::int32_t murdererClass = 2;
 constexpr std::int32_t wizardClass = 1;
@@ -16,6 +19,7 @@ constexpr std::int32_t chosenBonus = 4;
 
 // What tells the three exchanges apart.
 struct ExchangeRules {
+    ExchangeKind kind;
     std::int32_t (Hero::*attack)() const;
     std::int32_t (Hero::*defence)() const;
     std::int32_t askedClass;
@@ -44,7 +48,11 @@ bool always(std::int32_t) {
     return true;
 }
 
-constexpr ExchangeRules directRules{&Hero::directAttack,
+// The second prompt of the direct exchange alone opens with a blank: that is part of the
+// game's fixed text. With the answers piped in (no echo) it is what parts the two prompts on
+// their shared line, ": Choose"; the other exchanges run theirs together, ":Choose".
+constexpr ExchangeRules directRules{ExchangeKind::direct,
+                                    &Hero::directAttack,
                                     &Hero::directDefence,
                                     wariorClass,
                                     "Choose The bonus for ",
@@ -56,6 +64,7 @@ constexpr ExchangeRules directRules{&Hero::directAttack,
                                     isNoWizard};
 
 constexpr ExchangeRules specialRules{
+    ExchangeKind::special,
     &Hero::specialAttack,
     &Hero::specialDefence,
     murdererClass,
@@ -68,7 +77,8 @@ constexpr ExchangeRules specialRules{
     always};
 
 // A Murderer gets only a defence bonus here; its attack bonus stays 0 (no Murderer strikes).
-constexpr ExchangeRules magicRules{&Hero::magicAttack,
+constexpr ExchangeRules magicRules{ExchangeKind::magic,
+                                   &Hero::magicAttack,
                                    &Hero::magicDefence,
                                    wizardClass,
                                    "Choose The bonus for ",
@@ -106,28 +116,42 @@ Bonus bonusOf(Console& console, const Fighter& fighter, std::string_view opening
     return {};
 }
 
+// Out of line, so that a game nobody listens to runs the strikes as tight as without events.
+// The strike comes with 0-based indices, told as slot numbers.
+[[gnu::noinline]] void tellStrike(GameEvents& events, Strike strike) {
+    strike.striker = wrappingAdd(strike.striker, 1);
+    strike.struck = wrappingAdd(strike.struck, 1);
+    events.struck(strike);
+}
+
 template <const ExchangeRules& rules>
-void strike(const Hero& striker, const Bonus& strikerBonus, Hero& struck,
-            const Bonus& struckBonus) {
-    if (!rules.strikes(striker.classCode())) {
+[[gnu::always_inline]] inline void strike(GameEvents* events, const Fighter& striker,
+                                          const Bonus& strikerBonus, const Fighter& struck,
+                                          const Bonus& struckBonus) {
+    if (!rules.strikes(striker.hero.classCode())) {
         return;
     }
-    const std::int32_t damage =
-        wrappingSub(wrappingSub(wrappingAdd((striker.*rules.attack)(), strikerBonus.attack),
-                                struckBonus.defence),
-                    (struck.*rules.defence)());
+    const std::int32_t attack = (striker.hero.*rules.attack)();
+    const std::int32_t defence = (struck.hero.*rules.defence)();
+    const std::int32_t damage = wrappingSub(
+        wrappingSub(wrappingAdd(attack, strikerBonus.attack), struckBonus.defence), defence);
     if (damage > 0) {
-        struck.takeDamage(damage);
+        struck.hero.takeDamage(damage);
+    }
+    if (events != nullptr) [[unlikely]] {
+        tellStrike(*events,
+                   {rules.kind, striker.index, struck.index, attack, strikerBonus.attack, defence,
+                    struckBonus.defence, damage > 0 ? damage : 0, struck.hero.health});
     }
 }
 
 template <const ExchangeRules& rules>
-std::int32_t exchange(Console& console, Fighter first, Fighter second) {
+std::int32_t exchange(Console& console, GameEvents* events, Fighter first, Fighter second) {
     const Bonus firstBonus = bonusOf<rules>(console, first, rules.firstOpening);
     const Bonus secondBonus = bonusOf<rules>(console, second, rules.secondOpening);
     // The second hero strikes back even when the first strike has felled it.
-    strike<rules>(first.hero, firstBonus, second.hero, secondBonus);
-    strike<rules>(second.hero, secondBonus, first.hero, firstBonus);
+    strike<rules>(events, first, firstBonus, second, secondBonus);
+    strike<rules>(events, second, secondBonus, first, firstBonus);
     if (!first.hero.isAlive()) {
         return second.index;
     }
@@ -139,14 +163,14 @@ std::int32_t exchange(Console& console, Fighter first, Fighter second) {
 
 } // namespace
 
-std::int32_t directExchange(Console& console, Fighter first, Fighter second) {
-    return exchange<directRules>(console, first, second);
+std::int32_t directExchange(Console& console, Fighter first, Fighter second, GameEvents* events) {
+    return exchange<directRules>(console, events, first, second);
 }
 
-std::int32_t specialExchange(Console& console, Fighter first, Fighter second) {
-    return exchange<specialRules>(console, first, second);
+std::int32_t specialExchange(Console& console, Fighter first, Fighter second, GameEvents* events) {
+    return exchange<specialRules>(console, events, first, second);
 }
 
-std::int32_t magicExchange(Console& console, Fighter first, Fighter second) {
-    return exchange<magicRules>(console, first, second);
+std::int32_t magicExchange(Console& console, Fighter first, Fighter second, GameEvents* events) {
+    return exchange<magicRules>(console, events, first, second);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "combat/game_events.hpp"
 #include "console/console.hpp"
 #include "hero/hero.hpp"
 
@@ -15,7 +16,10 @@ struct Fighter {
 // The three exchanges of a turn. Each may ask the user for a bonus, lets the heroes that may
 // strike in it strike once (first on second, then second on first) and returns the winner's
 // index, or -1 while both live. The first hero's death makes the second the winner, even
-// when both fall.
-std::int32_t directExchange(Console& console, Fighter first, Fighter second);
-std::int32_t specialExchange(Console& console, Fighter first, Fighter second);
-std::int32_t magicExchange(Console& console, Fighter first, Fighter second);
+// when both fall. Each strike is told to events, when there are any.
+std::int32_t directExchange(Console& console, Fighter first, Fighter second,
+                            GameEvents* events = nullptr);
+std::int32_t specialExchange(Console& console, Fighter first, Fighter second,
+                             GameEvents* events = nullptr);
+std::int32_t magicExchange(Console& console, Fighter first, Fighter second,
+                           GameEvents* events = nullptr);

@@ -24,16 +24,19 @@ void reportHealth(Console& console, const Fighter& fighter) {
     console.endLine();
 }
 
-std::int32_t runTurns(Console& console, Fighter first, Fighter second) {
+std::int32_t runTurns(Console& console, GameEvents* events, Fighter first, Fighter second) {
     for (std::int32_t turn = 0; turn < maxTurns; ++turn) {
+        if (events != nullptr) {
+            events->turnBegun(turn + 1);
+        }
         reportHealth(console, first);
         reportHealth(console, second);
-        std::int32_t winner = directExchange(console, first, second);
+        std::int32_t winner = directExchange(console, first, second, events);
         if (winner == -1) {
-            winner = specialExchange(console, first, second);
+            winner = specialExchange(console, first, second, events);
         }
         if (winner == -1) {
-            winner = magicExchange(console, first, second);
+            winner = magicExchange(console, first, second, events);
         }
         if (winner != -1) {
             return winner;
@@ -45,15 +48,26 @@ std::int32_t runTurns(Console& console, Fighter first, Fighter second) {
 } // namespace
 
 std::int32_t fight(Console& console, std::span<HeroSlot> slots, std::int32_t first,
-                   std::int32_t second) {
+                   std::int32_t second, GameEvents* events) {
     Hero* firstHero = livingHeroAt(slots, first);
     Hero* secondHero = livingHeroAt(slots, second);
     if (firstHero == nullptr || secondHero == nullptr || first == second) {
         console.write("You have chosen incorect Heroes\n\n");
         return -1;
     }
-    const std::int32_t winner = runTurns(console, {*firstHero, first}, {*secondHero, second});
+    // Both indices name slots here, so their slot numbers cannot overflow.
+    if (events != nullptr) {
+        events->fightBegun(first + 1, second + 1);
+    }
+    const std::int32_t winner =
+        runTurns(console, events, {*firstHero, first}, {*secondHero, second});
+    const std::int32_t winnerSlot = winner == -1 ? -1 : winner + 1;
     firstHero->restoreHealth();
     secondHero->restoreHealth();
-    return winner == -1 ? -1 : wrappingAdd(winner, 1);
+    if (events != nullptr) {
+        events->fightEnded(winner == -1 ? 0 : winnerSlot);
+        events->healthRestored(first + 1, *firstHero);
+        events->healthRestored(second + 1, *secondHero);
+    }
+    return winnerSlot;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "combat/game_events.hpp"
 #include "console/console.hpp"
 #include "hero/hero.hpp"
 
@@ -18,6 +19,7 @@ inline bool holdsLivingHero(const HeroSlot& slot) {
 // Lets the heroes in slots[first] and slots[second] (0-based indices) fight for at most ten
 // turns. Refuses, with a message and -1, an index outside the slots, a slot without a living
 // hero, or the same slot twice. Otherwise both heroes get their health back at the end and
-// the result is the winner's slot number (index + 1), or -1 when nobody won.
+// the result is the winner's slot number (index + 1), or -1 when nobody won. An accepted fight
+// is told to events, when there are any, from its beginning to the restored Health.
 std::int32_t fight(Console& console, std::span<HeroSlot> slots, std::int32_t first,
-                   std::int32_t second);
+                   std::int32_t second, GameEvents* events = nullptr);

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+// Identifiers keep the game's own spelling on purpose (streinght, Warior, choise, choise1,
+// aPlayer, a1 and the rest, here and in the layers above): they are the game's names, not
+// slips to correct.
+//
 // One fighter. A hero is built once and then kept by the arena; it is moved into its slot,
 // never copied. After construction only its health changes.
 class Hero {

@@ -6,6 +6,37 @@
 #include <cstdint>
 #include <string_view>
 
+// A hero's race and class as the creation dialogue names them. No hero records them (the
+// class is read back from the weapon, see Hero::classCode); they exist for telling a front
+// end which kind was built.
+enum class Race { human, elf, ogre };
+enum class HeroClass { warior, murderer, wizard };
+
+// The game's own spellings, as its menus write them.
+constexpr std::string_view nameOf(Race race) {
+    switch (race) {
+    case Race::human:
+        return "Human";
+    case Race::elf:
+        return "Elf";
+    case Race::ogre:
+        break;
+    }
+    return "Ogre";
+}
+
+constexpr std::string_view nameOf(HeroClass heroClass) {
+    switch (heroClass) {
+    case HeroClass::warior:
+        return "Warior";
+    case HeroClass::murderer:
+        return "Murderer";
+    case HeroClass::wizard:
+        break;
+    }
+    return "Wizard";
+}
+
 // What a hero kind gives a newly created hero: its weapon, then additions to its statistics.
 struct KindValues {
     std::string_view weaponName;

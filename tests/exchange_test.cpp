@@ -10,7 +10,6 @@
 
 namespace {
 
-enum class HeroClass { warior, murderer, wizard };
 enum class Exchange { direct, special, magic };
 
 // One hero of each class, with values that make every strike distinct:

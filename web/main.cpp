@@ -1,22 +1,111 @@
 #include "arena/arena.hpp"
+#include "combat/game_events.hpp"
 #include "console/console.hpp"
 #include "web/web_streams.hpp"
 
+#include <cstdint>
 #include <emscripten.h>
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <string_view>
 
 namespace {
+
+// The game's events go to the page as plain objects, through Module.arenaEvent (when the page
+// gives one). Names travel as indices into the game's own spellings; the weapon's name, the
+// one text a hero holds, is decoded from the game's memory.
+// clang-format off
+EM_JS(void, sendHeroPlaced,
+      (int slot, int race, int heroClass, int streinght, int agility, int magic, int health,
+       int armor, const char* weaponName, int weaponNameSize, int bonus), {
+    if (Module.arenaEvent) {
+        const name = new TextDecoder().decode(
+            HEAPU8.subarray(weaponName, weaponName + weaponNameSize));
+        Module.arenaEvent({
+            type: "heroPlaced", slot,
+            race: ["Human", "Elf", "Ogre"][race],
+            class: ["Warior", "Murderer", "Wizard"][heroClass],
+            streinght, agility, magic, health, armor,
+            weapon: {name, bonus},
+        });
+    }
+});
+
+EM_JS(void, sendFightBegun, (int first, int second), {
+    if (Module.arenaEvent) {
+        Module.arenaEvent({type: "fightBegun", first, second});
+    }
+});
+
+EM_JS(void, sendTurnBegun, (int turn), {
+    if (Module.arenaEvent) {
+        Module.arenaEvent({type: "turnBegun", turn});
+    }
+});
+
+EM_JS(void, sendStrike,
+      (int exchange, int striker, int struck, int attack, int attackBonus, int defence,
+       int defenceBonus, int damage, int health), {
+    if (Module.arenaEvent) {
+        Module.arenaEvent({
+            type: "strike",
+            exchange: ["direct", "special", "magic"][exchange],
+            striker, struck, attack, attackBonus, defence, defenceBonus, damage, health,
+        });
+    }
+});
+
+EM_JS(void, sendFightEnded, (int winner), {
+    if (Module.arenaEvent) {
+        Module.arenaEvent({type: "fightEnded", winner});
+    }
+});
+
+EM_JS(void, sendHealthRestored, (int slot, int health), {
+    if (Module.arenaEvent) {
+        Module.arenaEvent({type: "healthRestored", slot, health});
+    }
+});
+// clang-format on
+
+// The enumerations' order is that of the names above.
+template <class Enum>
+int indexOf(Enum value) {
+    return static_cast<int>(value);
+}
+
+class PageEvents : public GameEvents {
+public:
+    void heroPlaced(std::int32_t slot, Race race, HeroClass heroClass, const Hero& hero) override {
+        const std::string_view name = hero.weapon.name;
+        sendHeroPlaced(slot, indexOf(race), indexOf(heroClass), hero.streinght, hero.agility,
+                       hero.magic, hero.health, hero.armor, name.data(),
+                       static_cast<int>(name.size()), hero.weapon.bonus);
+    }
+    void fightBegun(std::int32_t first, std::int32_t second) override {
+        sendFightBegun(first, second);
+    }
+    void turnBegun(std::int32_t turn) override { sendTurnBegun(turn); }
+    void struck(const Strike& s) override {
+        sendStrike(indexOf(s.exchange), s.striker, s.struck, s.attack, s.attackBonus, s.defence,
+                   s.defenceBonus, s.damage, s.healthAfter);
+    }
+    void fightEnded(std::int32_t winner) override { sendFightEnded(winner); }
+    void healthRestored(std::int32_t slot, const Hero& hero) override {
+        sendHealthRestored(slot, hero.health);
+    }
+};
 
 // Everything one game needs, on the heap: the page starts a new game after each end.
 struct Session {
     WebInputBuffer keyboard;
     WebOutputBuffer screen;
+    PageEvents events;
     std::istream input{&keyboard};
     std::ostream output{&screen};
     Console console{input, output};
-    Arena arena{console};
+    Arena arena{console, &events};
 };
 
 } // namespace

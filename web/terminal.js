@@ -15,7 +15,8 @@
         screenReaderMode: true,
         scrollback: 10000,
         cursorBlink: true,
-        fontSize: 15,
+        // Smaller on a phone, so that most of the game's lines fit across.
+        fontSize: window.matchMedia("(max-width: 600px)").matches ? 12 : 15,
         theme: { background: "#101418" },
     });
     const fit = new FitAddon.FitAddon();
@@ -23,8 +24,14 @@
     const box = document.getElementById("terminal");
     term.open(box);
     fit.fit();
+    // On a touch screen the keypad types; focus would bring up the on-screen keyboard.
+    function focus() {
+        if (!document.documentElement.classList.contains("touch")) {
+            term.focus();
+        }
+    }
     // Keys typed while the game loads go to the terminal too.
-    term.focus();
+    focus();
     // The terminal fills what the window leaves it, also when the panel comes or goes.
     new ResizeObserver(() => fit.fit()).observe(box);
     window.arenaTerminal = term;
@@ -411,7 +418,8 @@
         accepting = true;
         window.arenaExitStatus = null;
         panel.hidden = true;
-        term.focus();
+        window.arenaBoard.reset();
+        focus();
         const status = await game.ccall("arenaPlay", "number", [], [], { async: true });
         // What was typed and not read goes with the game.
         accepting = false;
@@ -423,8 +431,8 @@
         window.arenaWaiting = false;
         // The panel comes once the game's last words are on the screen.
         show("", () => {
-            panelText.textContent = `Game over, exit status ${status}` +
-                (status === 0 ? " (Exit)." : status === 1 ? " (end of input)." : ".");
+            panelText.textContent = status === 0 ? "You chose Exit."
+                : status === 1 ? "The input ended." : `The game stopped (status ${status}).`;
             panel.hidden = false;
             window.arenaExitStatus = status;
             newGame.focus();
@@ -441,6 +449,7 @@
         arenaReadInput: readInput,
         arenaWriteOutput: writeOutput,
         arenaAwaitOutput: awaitOutput,
+        arenaEvent: window.arenaBoard.event,
     }).then((module) => {
         game = module;
         play();

@@ -7,11 +7,14 @@ Usage: check_arguments.py [--emulator "CMD ARGS"] GAME VERSION"""
 
 from __future__ import annotations
 
-import argparse
 import os
-import shlex
+import pathlib
+import shutil
 import subprocess
 import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
+from support.game import argument_parser, game_command, report  # noqa: E402
 
 HELP = "help"  # stands for the usage text, checked on its own below
 
@@ -43,6 +46,66 @@ def table(version: str):
     ]
 
 
+# Arguments that could act on a terminal or break the message's two lines, each with the form
+# the message shows it in: the shell's $'...' quoting, with escapes for control characters and
+# for bytes that are no UTF-8 text. A Windows command line carries only text in the system's
+# code page, so the cases beyond ASCII run natively only.
+HOSTILE = [
+    # argument, as the message shows it, native only
+    (b"\x1b]2;pwned\x07", rb"$'\e]2;pwned\a'", False),  # sets the terminal's title
+    (b"\x1b[2J\x1b[H", rb"$'\e[2J\e[H'", False),  # clears the screen
+    (b"-\x1b[31m", rb"$'-\e[31m'", False),  # an option that turns the text red
+    (b"a\nb", rb"$'a\nb'", False),
+    (b"x\r\nTry 'arena --help'.", rb"$'x\r\nTry \'arena --help\'.'", False),
+    (b"\t\v\f\b", rb"$'\t\v\f\b'", False),
+    (b"--\x7f", rb"$'--\177'", False),
+    (b"\x017", rb"$'\0017'", False),  # three octal digits, so the 7 stays apart
+    (b"it's\\\n", rb"$'it\'s\\\n'", False),
+    (b"caf\xc3\xa9 \xf0\x9f\x98\x80", b"'caf\xc3\xa9 \xf0\x9f\x98\x80'", True),  # UTF-8 text
+    (b"\xff\xfe", rb"$'\377\376'", True),
+    (b"\xc2\x9b2J", rb"$'\302\2332J'", True),  # U+009B, a control character too
+    (b"\xc0\xaf", rb"$'\300\257'", True),  # an overlong form
+    (b"\xed\xa0\x80", rb"$'\355\240\200'", True),  # a surrogate
+    (b"\xf4\x90\x80\x80", rb"$'\364\220\200\200'", True),  # beyond U+10FFFF
+    (b"\xe2\x82", rb"$'\342\202'", True),  # a character cut short
+    (b"-\xe2\x82\xac\xe2", b"$'-\xe2\x82\xac\\342'", True),  # text, then a cut one
+]
+
+
+def check_hostile(game: list[str], native: bool) -> int:
+    """Each hostile argument is refused in exactly the two lines, with no control byte."""
+    failures = 0
+    bash = shutil.which("bash") if native else None
+    for argument, shown, native_only in HOSTILE:
+        if native_only and not native:
+            continue
+        result = run(game, [argument])
+        what = b"unknown option" if argument[:1] == b"-" and len(argument) > 1 \
+            else b"unexpected argument"
+        expected = b"arena: " + what + b" " + shown + b"\nTry 'arena --help'.\n"
+        faults = []
+        if result.stderr != expected:
+            faults.append(f"standard error {result.stderr!r}, expected {expected!r}")
+        if result.stderr.count(b"\n") != 2 or not result.stderr.endswith(b"\n"):
+            faults.append("standard error is not two lines")
+        controls = [byte for byte in result.stderr.replace(b"\n", b"")
+                    if byte < 0x20 or byte == 0x7f]
+        text = result.stderr.decode("utf-8", "replace")
+        controls += [c for c in text if "\x80" <= c <= "\x9f" or c == "\ufffd"]
+        if controls:
+            faults.append(f"standard error holds control or stray bytes {controls!r}")
+        if result.stdout or result.returncode != 2:
+            faults.append(f"status {result.returncode}, standard output {result.stdout[:80]!r}")
+        # The quoted form is the shell's: it gives the argument back.
+        if bash:
+            echoed = subprocess.run([bash, "-c", b"printf %s " + shown],
+                                    stdout=subprocess.PIPE, timeout=30).stdout
+            if echoed != argument:
+                faults.append(f"bash reads {shown!r} as {echoed!r}")
+        failures += report(f"arena {argument!r}", faults)
+    return failures
+
+
 def check_usage(text: str) -> list[str]:
     faults = []
     lines = text.split("\n")
@@ -60,19 +123,17 @@ def check_usage(text: str) -> list[str]:
     return faults
 
 
-def run(game: list[str], arguments: list[str],
+def run(game: list[str], arguments: list,
         stdout=subprocess.PIPE) -> subprocess.CompletedProcess:
     return subprocess.run([*game, *arguments], input=b"4\n", stdout=stdout,
                           stderr=subprocess.PIPE, timeout=30)
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--emulator", default="", help="the program that runs the game")
-    parser.add_argument("game")
+    parser = argument_parser(__doc__)
     parser.add_argument("version")
     args = parser.parse_args()
-    game, version = shlex.split(args.emulator) + [args.game], args.version
+    game, version = game_command(args), args.version
     failures = 0
     usage_texts = set()
     for arguments, out, err, status in table(version):
@@ -89,13 +150,10 @@ def main() -> int:
             faults.append(f"standard error {actual_err!r}, expected {err!r}")
         if result.returncode != status:
             faults.append(f"status {result.returncode}, expected {status}")
-        print(f"{'ok  ' if not faults else 'FAIL'} arena {' '.join(map(repr, arguments))}")
-        for fault in faults:
-            print(f"     {fault}")
-        failures += bool(faults)
-    if len(usage_texts) > 1:
-        print("FAIL --help and -h write different texts")
-        failures += 1
+        failures += report(f"arena {' '.join(map(repr, arguments))}", faults)
+    failures += report("--help and -h write the same text",
+                       [] if len(usage_texts) <= 1 else ["they differ"])
+    failures += check_hostile(game, native=not args.emulator)
 
     # Help that cannot be written is an error like any other failed write.
     if os.path.exists("/dev/full"):
@@ -103,13 +161,11 @@ def main() -> int:
             result = run(game, ["--help"], stdout=full)
         expected = "arena: cannot write standard output: No space left on device\n"
         actual = result.stderr.decode("utf-8", "replace")
-        ok = result.returncode == 2 and actual == expected
-        print(f"{'ok  ' if ok else 'FAIL'} arena --help >/dev/full")
-        if not ok:
-            print(f"     status {result.returncode}, standard error {actual!r}")
-        failures += not ok
+        failures += report("arena --help >/dev/full",
+                           [] if result.returncode == 2 and actual == expected else
+                           [f"status {result.returncode}, standard error {actual!r}"])
 
-    print(f"{failures} failure(s)")
+    print(f"{failures} failed")
     return 1 if failures else 0
 
 

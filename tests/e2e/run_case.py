@@ -7,12 +7,13 @@ a byte of the output. --wrap "CMD ARGS" runs the game under a checking program (
 once. --emulator "CMD ARGS" runs the game under the program that runs it at all (Wine for the
 Windows build), with every check."""
 
-import argparse
-import difflib
 import pathlib
 import shlex
 import subprocess
 import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
+from support.game import argument_parser, first_difference, game_command  # noqa: E402
 
 
 def compare(label: str, run: subprocess.CompletedProcess, expected: bytes,
@@ -22,11 +23,7 @@ def compare(label: str, run: subprocess.CompletedProcess, expected: bytes,
         print(f"{label}: exit status {run.returncode}, expected {expected_status}")
         ok = False
     if run.stdout != expected:
-        print(f"{label}: output differs")
-        diff = difflib.unified_diff(
-            expected.decode("latin-1").splitlines(keepends=True),
-            run.stdout.decode("latin-1").splitlines(keepends=True), "expected", "actual")
-        sys.stdout.writelines(list(diff)[:200])
+        print(f"{label}: output differs: {first_difference(expected, run.stdout)}")
         ok = False
     if run.stderr:
         print(f"{label}: standard error:", run.stderr.decode("latin-1")[:4000])
@@ -35,10 +32,8 @@ def compare(label: str, run: subprocess.CompletedProcess, expected: bytes,
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser()
+    parser = argument_parser(__doc__)
     parser.add_argument("--wrap", default="")
-    parser.add_argument("--emulator", default="")
-    parser.add_argument("game")
     parser.add_argument("case")
     args = parser.parse_args()
     case = pathlib.Path(args.case)
@@ -46,7 +41,8 @@ def main() -> int:
     expected = case.with_suffix(".out").read_bytes()
     status_file = case.with_suffix(".status")
     expected_status = int(status_file.read_text().strip()) if status_file.exists() else 0
-    command = shlex.split(args.emulator) + shlex.split(args.wrap) + [args.game]
+    *emulator, game = game_command(args)
+    command = emulator + shlex.split(args.wrap) + [game]
 
     ok = compare("LF", subprocess.run(command, input=given, capture_output=True, timeout=300),
                  expected, expected_status)

@@ -4,12 +4,14 @@ output: the game must notice the failed write and stop, never spin. With SIGPIPE
 ends with status 2 and says why on standard error. Usage: closed_output.py GAME"""
 
 import os
+import pathlib
 import signal
 import subprocess
 import sys
 import threading
 
-from game_process import report
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
+from support.game import argument_parser, report  # noqa: E402
 
 TIMEOUT = 20
 
@@ -46,7 +48,7 @@ def run_with_closed_output(game: str, ignore_sigpipe: bool):
 
 
 def main() -> int:
-    game = sys.argv[1]
+    game = argument_parser(__doc__).parse_args().game
     failed = False
     status, error = run_with_closed_output(game, ignore_sigpipe=True)
     expected = b"arena: cannot write standard output: Broken pipe\n"

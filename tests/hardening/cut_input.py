@@ -4,11 +4,13 @@ status 1 and the one line end of end of input, and before that line end its outp
 a prefix of the whole session's output.
 Usage: cut_input.py [--emulator "CMD ARGS"] GAME SESSION.in"""
 
-import argparse
+import pathlib
 import re
-import shlex
 import subprocess
 import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
+from support.game import argument_parser, game_command  # noqa: E402
 
 
 def run(game: list, given: bytes) -> subprocess.CompletedProcess:
@@ -16,12 +18,10 @@ def run(game: list, given: bytes) -> subprocess.CompletedProcess:
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--emulator", default="", help="the program that runs the game")
-    parser.add_argument("game")
+    parser = argument_parser(__doc__)
     parser.add_argument("session")
     args = parser.parse_args()
-    game, session = shlex.split(args.emulator) + [args.game], args.session
+    game, session = game_command(args), args.session
     given = open(session, "rb").read()
     whole = run(game, given)
     if whole.returncode != 0:
@@ -40,7 +40,7 @@ def main() -> int:
             failures += 1
             print(f"cut after token {count} ({given[:end][-20:]!r}): status {cut.returncode}, "
                   f"output ends {cut.stdout[-80:]!r}")
-    print(f"{len(ends)} cuts, {failures} wrong")
+    print(f"{len(ends)} cases, {failures} failed")
     return 1 if failures else 0
 
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Standard input and output that are no plain blocking pipe: non-blocking descriptors, a
-descriptor that cannot be read or written, a file size limit, a small stack. Each case names
+"""Standard input, output and error that are no plain blocking pipe: non-blocking descriptors,
+a descriptor that cannot be read or written, a file size limit, a small stack. Each case names
 the exit status, the standard error and the output it must give.
 Usage: descriptors.py GAME CASES_DIR"""
 
@@ -14,10 +14,8 @@ import tempfile
 import threading
 import time
 
-from game_process import report
-
-MENU = (b"Choose action\n1.Add Hero to the Arena.\n2.Change Hero\n3.Start the fight\n"
-        b"4.Exit\n")
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
+from support.game import MENU, argument_parser, first_difference, run_cases  # noqa: E402
 # A listing two hundred times over: far more output than a pipe holds.
 LISTINGS = b"3\n1\n" * 200 + b"4\n"
 TIMEOUT = 60
@@ -81,14 +79,44 @@ def slow_output(game, given: bytes):
         proc = subprocess.Popen([game], stdin=given_file, stdout=write_end,
                                 stderr=subprocess.PIPE)
     os.close(write_end)
-    with os.fdopen(read_end, "rb") as pipe:
-        time.sleep(0.5)  # the game meets a full pipe first
-        output = b""
-        while chunk := pipe.read1(4096):
-            output += chunk
-            time.sleep(0.001)
+    output = read_slowly(read_end)
     error = proc.stderr.read()
     return proc.wait(timeout=TIMEOUT), output, error
+
+
+def read_slowly(read_end: int) -> bytes:
+    """All that comes through the pipe, read in small pieces once the writer has met it full."""
+    with os.fdopen(read_end, "rb") as pipe:
+        time.sleep(0.5)  # the game meets a full pipe first
+        got = b""
+        while chunk := pipe.read1(4096):
+            got += chunk
+            time.sleep(0.001)
+    return got
+
+
+def slow_error(game, arguments, dev_full=False):
+    """Standard error a non-blocking pipe, read slowly once the game has met it full. Either
+    the game's line is longer than the pipe holds, or (dev_full) the pipe is full before the
+    game starts and standard output is /dev/full, so that the game has a line to write.
+    Standard input is Exit. Returns (status, b"", standard error past the filling)."""
+    read_end, write_end = nonblocking_pipe("write")
+    filling = 0
+    if dev_full:
+        try:
+            while True:
+                filling += os.write(write_end, b"-" * 4096)
+        except BlockingIOError:
+            pass
+    with tempfile.TemporaryFile() as given_file, \
+            open("/dev/full" if dev_full else os.devnull, "wb") as screen:
+        given_file.write(b"4\n")
+        given_file.seek(0)
+        proc = subprocess.Popen([game, *arguments], stdin=given_file, stdout=screen,
+                                stderr=write_end)
+    os.close(write_end)
+    error = read_slowly(read_end)
+    return proc.wait(timeout=TIMEOUT), b"", error[filling:]
 
 
 def file_size_limit(game, given: bytes, limit: int):
@@ -114,8 +142,10 @@ def piped(game, given: bytes, setup=None):
 
 
 def main() -> int:
-    game = sys.argv[1]
-    cases = pathlib.Path(sys.argv[2])
+    parser = argument_parser(__doc__)
+    parser.add_argument("cases", type=pathlib.Path)
+    args = parser.parse_args()
+    game, cases = args.game, args.cases
     session = (cases / "long_session.in").read_bytes()
     session_out = (cases / "long_session.out").read_bytes()
     listings_out = piped(game, LISTINGS)[1]
@@ -129,6 +159,11 @@ def main() -> int:
         os.close(0)
 
     directory_run = run(game, stdin=os.open("/", os.O_RDONLY | os.O_DIRECTORY))
+    # The longest argument Linux takes, less a little; its message is twice what a pipe holds.
+    long_argument = "x" * 131_047
+    long_refusal = (f"arena: unexpected argument '{long_argument}'\n"
+                    "Try 'arena --help'.\n").encode()
+    no_space = b"arena: cannot write standard output: No space left on device\n"
     checks = [
         # name, (status, output, standard error) got, and expected
         ("non-blocking standard input fed slowly", slow_input(game, session),
@@ -145,25 +180,30 @@ def main() -> int:
          (2, MENU + b"action:\n", b"arena: cannot read standard input: Bad file descriptor\n")),
         ("standard input /dev/null", run(game, stdin=subprocess.DEVNULL),
          (1, MENU + b"action:\n", b"")),
+        ("a long refusal to a non-blocking standard error read slowly",
+         slow_error(game, [long_argument]), (2, b"", long_refusal)),
+        ("standard output /dev/full, standard error a full non-blocking pipe",
+         slow_error(game, [], dev_full=True), (2, b"", no_space)),
+        ("--help to /dev/full, standard error a full non-blocking pipe",
+         slow_error(game, ["--help"], dev_full=True), (2, b"", no_space)),
         ("a whole session on a 32 KiB stack", piped(game, session, setup=small_stack),
          (0, session_out, b"")),
     ]
-    failed = False
-    for name, (status, output, error), (want_status, want_output, want_error) in checks:
-        problems = []
-        if status != want_status:
-            problems.append(f"exit status {status}, expected {want_status}")
-        if output != want_output:
-            problems.append(f"{len(output)} bytes of output, expected {len(want_output)}; "
-                            f"they differ from byte {first_difference(output, want_output)}")
-        if error != want_error:
-            problems.append(f"standard error {error[:200]!r}, expected {want_error!r}")
-        failed |= report(name, problems)
-    return 1 if failed else 0
+    return run_cases((name, lambda got=got, want=want: compare(got, want))
+                     for name, got, want in checks)
 
 
-def first_difference(a: bytes, b: bytes) -> int:
-    return next((i for i, (x, y) in enumerate(zip(a, b)) if x != y), min(len(a), len(b)))
+def compare(got: tuple, want: tuple) -> list:
+    (status, output, error), (want_status, want_output, want_error) = got, want
+    problems = []
+    if status != want_status:
+        problems.append(f"exit status {status}, expected {want_status}")
+    if output != want_output:
+        problems.append(f"output: {first_difference(want_output, output)}")
+    if error != want_error:
+        problems.append(f"standard error of {len(error)} bytes {error[:200]!r}, expected "
+                        f"{len(want_error)} bytes {want_error[:200]!r}")
+    return problems
 
 
 if __name__ == "__main__":

@@ -1,5 +1,4 @@
-"""Helpers of the hardening tests: running the game as a measured child process, and
-reporting the cases."""
+"""Running the game as a measured child process, for the hardening tests."""
 
 import subprocess
 import tempfile
@@ -39,11 +38,3 @@ def run_measured(game: list, chunks: Iterable[bytes], timeout: float = 120.0):
     lines = open(report.name).read().split()
     peak = int(lines[-1]) if lines and lines[-1].isdigit() else -1
     return proc.returncode, output, peak
-
-
-def report(name: str, problems: list) -> bool:
-    """Prints one case's verdict and its problems; true when it failed."""
-    print(f"{'FAIL' if problems else 'ok  '} {name}")
-    for problem in problems:
-        print("     ", problem)
-    return bool(problems)

@@ -12,14 +12,15 @@ Usage: check_example.py [--emulator "CMD ARGS"] GAME PAGE (PAGE may be gzip-comp
 
 from __future__ import annotations
 
-import argparse
-import difflib
 import gzip
 import pathlib
 import re
 import shlex
 import subprocess
 import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
+from support.game import argument_parser, first_difference, game_command  # noqa: E402
 
 BEGIN = '.\\" example session begins'
 END = '.\\" example session ends'
@@ -105,9 +106,8 @@ def play(game: list[str], given: str, label: str, expected: str) -> bool:
     actual = run.stdout.decode("utf-8", "replace")
     ok = True
     if actual != expected:
-        print(f"{label}: the game's output differs from the page's")
-        sys.stdout.writelines(difflib.unified_diff(expected.splitlines(True),
-                                                   actual.splitlines(True), "page", "game"))
+        print(f"{label}: the game's output differs from the page's: "
+              f"{first_difference(expected, actual)}")
         ok = False
     if run.returncode != 0:
         print(f"{label}: exit status {run.returncode}, expected 0 (the session ends with Exit)")
@@ -119,12 +119,10 @@ def play(game: list[str], given: str, label: str, expected: str) -> bool:
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--emulator", default="", help="the program that runs the game")
-    parser.add_argument("game")
+    parser = argument_parser(__doc__)
     parser.add_argument("page", type=pathlib.Path)
     args = parser.parse_args()
-    game, page = shlex.split(args.emulator) + [args.game], args.page
+    game, page = game_command(args), args.page
     try:
         lines = read_page(page)
         answers, expected = session(lines)

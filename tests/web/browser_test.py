@@ -12,7 +12,7 @@ ahead, keys typed while the page loads), flow control (a paste that makes 54 MB 
 when the page says the game waits (under CPU throttling), the end of a game and a new game,
 the page opened from file://, and the page's weight and time to the first prompt.
 
-Prints one line per test and ctest's summary line.
+Prints one line per test, then "N passed, N failed" (which .ci/run adds to its total).
 Usage: browser_test.py SITE_DIR NATIVE_GAME CASES_DIR [--screenshot PNG]"""
 
 import argparse
@@ -36,8 +36,8 @@ from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.keys import Keys
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import pty_screen  # noqa: E402
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
+from support import terminal  # noqa: E402
 
 TIMEOUT = 20.0
 CTRL_D = "\x04"
@@ -78,7 +78,7 @@ def typed_chunks(session: bytes) -> list:
 
 
 def native_play(game: str, chunks: list) -> tuple:
-    screen, status = pty_screen.play(game, [c.encode() for c in chunks])
+    screen, status = terminal.play(game, [c.encode() for c in chunks])
     # The terminal's echo of a Tab moves to the next tab stop, every 8 columns.
     return "\n".join(line.expandtabs(8) for line in screen.split("\n")), status
 
@@ -124,7 +124,7 @@ class Page:
                 self.input.send_keys(Keys.CONTROL, "d")
 
     def screen(self) -> str:
-        return pty_screen.screen_text(self.js(SCREEN_JS))
+        return terminal.screen_text(self.js(SCREEN_JS))
 
     def exit_status(self):
         return self.js("return window.arenaExitStatus")
@@ -249,7 +249,7 @@ def status_shown(page: Page, status: int) -> list:
     problems = []
     if page.exit_status() != status:
         problems.append(f"exit status {page.exit_status()}, expected {status}")
-    if f"exit status {status}" not in page.panel():
+    if {0: "You chose Exit", 1: "The input ended"}[status] not in page.panel():
         problems.append(f"the panel shows {page.panel()!r}")
     return problems
 
@@ -384,7 +384,7 @@ class Suite:
             problems.append(f"{probe['maxUnparsed']:,} bytes waited in the terminal unparsed")
         if not waiting:
             return problems
-        tail = pty_screen.screen_text(native.decode())
+        tail = terminal.screen_text(native.decode())
         if not page.screen().endswith(tail[-2000:]):
             problems.append(f"screen ends {page.screen()[-200:]!r}")
         # End of input: the game's last line end, and with it all of its output.
@@ -406,7 +406,7 @@ class Suite:
             return [f"the game ended with status {page.exit_status()}"]
         native = subprocess.run([self.game], input=b"1\n", stdout=subprocess.PIPE,
                                 check=False, timeout=60).stdout
-        expected = pty_screen.screen_text(native.decode()).split("\n")[-5:]
+        expected = terminal.screen_text(native.decode()).split("\n")[-5:]
         if last_lines(page, 5) != expected:
             problems.append(f"screen ends {last_lines(page, 5)}, natively {expected}")
         gap = self.probe(page)["maxGap"]
@@ -472,7 +472,7 @@ class Suite:
         if before != 0:
             return [f"the game had written {before} bytes before the keys came: "
                     "nothing was typed during the load"]
-        expected = pty_screen.screen_text(keys.replace("\r", "\n") + native.decode())
+        expected = terminal.screen_text(keys.replace("\r", "\n") + native.decode())
         return compare(page.screen(), page.exit_status(), expected, None)
 
     def end_of_input(self) -> list:
@@ -506,7 +506,7 @@ class Suite:
             return problems + ["no new game after New game"]
         if page.panel():
             problems.append("the panel stays after New game")
-        first = pty_screen.screen_text("\n".join([
+        first = terminal.screen_text("\n".join([
             "Choose action", "1.Add Hero to the Arena.", "2.Change Hero", "3.Start the fight",
             "4.Exit", "action:"]))
         if page.screen() != first:
@@ -634,8 +634,7 @@ def main() -> int:
         finally:
             driver.quit()
             server.shutdown()
-    total = len(tests)
-    print(f"\n{100 * (total - failed) // total}% tests passed, {failed} tests failed out of {total}")
+    print(f"\n{len(tests) - failed} passed, {failed} failed")
     return 1 if failed else 0
 
 

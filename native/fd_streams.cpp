@@ -1,6 +1,6 @@
-#include "console/fd_streams.hpp"
+#include "native/fd_streams.hpp"
 
-#include "console/fd_io.hpp"
+#include "native/fd_io.hpp"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "console/fd_io.hpp"
+#include "native/fd_io.hpp"
 
 #include <cerrno>
 #include <poll.h>

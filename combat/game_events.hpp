@@ -1,0 +1,59 @@
+#pragma once
+
+#include "hero/hero.hpp"
+#include "hero/hero_kinds.hpp"
+
+#include <cstdint>
+#include <string_view>
+
+enum class ExchangeKind { direct, special, magic };
+
+constexpr std::string_view nameOf(ExchangeKind exchange) {
+    switch (exchange) {
+    case ExchangeKind::direct:
+        return "direct";
+    case ExchangeKind::special:
+        return "special";
+    case ExchangeKind::magic:
+        break;
+    }
+    return "magic";
+}
+
+// One hero striking another in an exchange. Slot numbers are 1-based, as the player names
+// them; the damage is what the struck hero lost (0 when the strike did no harm).
+struct Strike {
+    ExchangeKind exchange;
+    std::int32_t striker;
+    std::int32_t struck;
+    std::int32_t attack;
+    std::int32_t attackBonus;
+    std::int32_t defence;
+    std::int32_t defenceBonus;
+    std::int32_t damage;
+    std::int32_t healthAfter;
+};
+
+// What happens in a game, told where the game decides it, for a front end that draws the
+// arena and the fight. The game's text says little of this (no strike is ever written), and a
+// front end must never have to read it back out of the text. Nobody listens by default (the
+// game is given no GameEvents at all), and the game then writes and reads exactly what it would
+// without events, at no more cost than a test of a pointer.
+class GameEvents {
+public:
+    virtual ~GameEvents() = default;
+
+    // A new hero in slot number `slot`, replacing the slot's previous hero.
+    virtual void heroPlaced(std::int32_t /*slot*/, Race /*race*/, HeroClass /*heroClass*/,
+                            const Hero& /*hero*/) {}
+    // A fight between two slot numbers whose choice was accepted (a refused one tells nothing).
+    virtual void fightBegun(std::int32_t /*first*/, std::int32_t /*second*/) {}
+    // Turn 1 to 10 of the running fight, as its Health report is written.
+    virtual void turnBegun(std::int32_t /*turn*/) {}
+    // Only heroes that may strike in an exchange strike; the first hero strikes first.
+    virtual void struck(const Strike& /*strike*/) {}
+    // The winner's slot number, or 0 when ten turns passed without one.
+    virtual void fightEnded(std::int32_t /*winner*/) {}
+    // After the end of a fight, the first fighter's and then the second's.
+    virtual void healthRestored(std::int32_t /*slot*/, const Hero& /*hero*/) {}
+};

@@ -1,0 +1,375 @@
+#!/usr/bin/python3
+"""The board, the keypad, the rules page and accessibility of the game's web page, in headless
+Chromium (Selenium, chromium-driver); the terminal itself is browser_test.py's.
+
+- window.arenaState() at every point where the game waits, for a table of sessions, against a
+  small model of the game's rules (arena_model.py) that is first held against the session's
+  transcript; the cards and Health bars on the board say the same.
+- A whole session played by taps on the keypad in Chromium's mobile emulation (390 x 844,
+  touch): its screen equals the keyboard's and the native game's; the page does not scroll
+  sideways, the keys are at least 44 px, the terminal's text is readable.
+- The rules page: one click from the game and one back, over HTTP and from file://.
+- axe-core: no violation at the start, mid-fight and at game over, on a desktop and a phone.
+- The whole site under 1 MiB, the first prompt under 1 s.
+
+Prints one line per test, then "N passed, N failed" (which .ci/run adds to its total).
+Usage: page_test.py SITE_DIR NATIVE_GAME CASES_DIR AXE_JS [--screenshots DIR] [--only TEXT]"""
+
+import argparse
+import functools
+import http.server
+import json
+import pathlib
+import statistics
+import sys
+import tempfile
+import threading
+import time
+
+from selenium.common.exceptions import WebDriverException
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import arena_model  # noqa: E402
+import browser_test as bt  # noqa: E402
+
+PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True}
+DESKTOP = (1280, 800)
+
+# Sessions for window.arenaState(), and what each brings.
+STATE_SESSIONS = [
+    ("long_session", "adds, changes, typing ahead, a word, two fights, a refused Ogre Wizard"),
+    ("arena_full", "all ten slots by Change, then Add on a full arena"),
+    ("ogre_wizard_refused", "a refused Ogre Wizard places no hero"),
+    ("refused_pairs", "refused pairs start no fight"),
+    ("both_fall_second_wins", "both fall in one exchange"),
+    ("no_winner_after_ten_turns", "ten turns, no winner"),
+    ("won_in_first_direct_exchange", "won in the first exchange"),
+    ("winner_named_by_slot_number", "a fight between slots 2 and 5"),
+    ("change_reads_slot_again_silently", "Change after out-of-range slot numbers"),
+    ("worked_example_attack", "input ends in a fight"),
+]
+
+# After the next frame, what the board shows: each card's text, and the Health bars.
+BOARD_JS = """
+const done = arguments[arguments.length - 1];
+requestAnimationFrame(() => requestAnimationFrame(() => done({
+    cards: Array.from(document.querySelectorAll('#slots > li'), (li) => li.innerText),
+    meters: Array.from(document.querySelectorAll('#fight [role=meter]'), (m) => ({
+        label: m.getAttribute('aria-label'), text: m.getAttribute('aria-valuetext')})),
+    status: (document.querySelector('#fight .status') || {}).innerText || '',
+})));
+"""
+
+
+def board_problems(board: dict, expected: dict) -> list:
+    problems = []
+    for n, (card, hero) in enumerate(zip(board["cards"], expected["slots"]), 1):
+        words = card.split()
+        if hero is None:
+            if "Empty" not in words:
+                problems.append(f"card {n} shows {card!r}, not empty")
+        else:
+            want = [hero["race"], hero["class"], str(hero["streinght"]), str(hero["health"]),
+                    f"+{hero['weapon']['bonus']}", str(hero["armor"])]
+            if any(w not in words for w in want) or hero["weapon"]["name"] not in card:
+                problems.append(f"card {n} shows {card!r}")
+    fight = expected["fight"]
+    if fight is not None:
+        want = [{"label": f"Slot {n} Health",
+                 "text": f"{expected['slots'][n - 1]['health']} of"} for n in (fight["first"],
+                                                                            fight["second"])]
+        got = [{"label": m["label"], "text": m["text"].split(" of")[0] + " of"}
+               for m in board["meters"]]
+        if got != want:
+            problems.append(f"Health bars {board['meters']}, expected {want}")
+        if fight["winner"] == 0 and "no winner" not in board["status"].lower():
+            problems.append(f"fight status {board['status']!r}")
+        if fight["winner"] and f"Slot {fight['winner']} is the winner" not in board["status"]:
+            problems.append(f"fight status {board['status']!r}")
+    return problems
+
+
+def first_difference(got, expected) -> str:
+    for key in ("slots", "fight", "log"):
+        if got.get(key) != expected[key]:
+            if key == "slots":
+                for n, (a, b) in enumerate(zip(got[key], expected[key]), 1):
+                    if a != b:
+                        return f"slot {n}: page {a}, expected {b}"
+            if key == "log":
+                for n, (a, b) in enumerate(zip(got[key], expected[key]), 1):
+                    if a != b:
+                        return f"strike {n}: page {a}, expected {b}"
+                return f"{len(got[key])} strikes on the page, {len(expected[key])} expected"
+            return f"{key}: page {json.dumps(got[key])}, expected {json.dumps(expected[key])}"
+    return ""
+
+
+def axe(page: bt.Page, source: str) -> list:
+    page.js(source)
+    result = page.driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "axe.run(document).then((r) => done(r.violations.map((v) => "
+        "  [v.id, v.nodes.map((n) => n.target.join(' ')).slice(0, 3).join(', ')])),"
+        "  (e) => done([['axe failed', String(e)]]));")
+    return [f"{rule}: {nodes}" for rule, nodes in result]
+
+
+# A fight that runs several turns: two heroes, then Fight 2 Heroes, slots 1 and 2.
+FIGHT_START = ["1\n", "1\n", "1\n", "12\n", "4\n", "1\n", "1\n", "3\n", "5\n", "5\n", "3\n",
+               "2\n", "1\n", "2\n"]
+
+
+class Suite:
+    def __init__(self, desktop, phone, url, game, site, cases, axe_source):
+        self.desktop, self.phone, self.url, self.game = desktop, phone, url, game
+        self.site, self.cases, self.axe_source = site, cases, axe_source
+
+    def state(self, case_name: str) -> list:
+        case = self.cases / f"{case_name}.in"
+        chunks = bt.typed_chunks(case.read_bytes())
+        model = arena_model.Model([c.rstrip("\n" + bt.CTRL_D) for c in chunks]).run()
+        facts = arena_model.transcript_facts(case.with_suffix(".out").read_text(errors="replace"))
+        if facts != model.facts:
+            return [f"the model disagrees with the transcript: {facts[:3]} ... / {model.facts[:3]} ..."]
+        page = bt.Page(self.desktop, self.url)
+        problems = []
+        for i in range(len(chunks) + 1):
+            expected = model.waits[i]
+            waiting = page.wait()
+            if waiting != (expected is not None):
+                return problems + [f"before line {i + 1}: the page {'waits' if waiting else 'ended'}"]
+            if not waiting:
+                break
+            got = page.js("return window.arenaState()")
+            difference = first_difference(got, expected)
+            if difference:
+                return problems + [f"before line {i + 1}: {difference}"]
+            problems += [f"before line {i + 1}: {p}"
+                         for p in board_problems(self.desktop.execute_async_script(BOARD_JS),
+                                                 expected)]
+            if problems:
+                return problems
+            page.send(chunks[i] if i < len(chunks) else bt.CTRL_D)
+        return problems
+
+    def state_is_a_copy(self) -> list:
+        """A script that changes what arenaState() gave changes nothing of the page's."""
+        page = bt.Page(self.desktop, self.url)
+        page.play(["1\n", "1\n", "1\n", "8\n", "2\n"], end=False)
+        page.wait()
+        page.js("const s = window.arenaState(); s.slots[0].health = -1; s.slots[1] = {};")
+        slots = page.js("return window.arenaState().slots")
+        page.send(bt.CTRL_D)
+        return [] if slots[0]["health"] == 50 and slots[1] is None else [f"slots: {slots[:2]}"]
+
+    def new_game_clears_board(self) -> list:
+        page = bt.Page(self.desktop, self.url)
+        page.play(FIGHT_START + ["4\n"], end=True)
+        page.wait()
+        self.desktop.find_element("id", "new-game").click()
+        page.wait()
+        got = page.js("return window.arenaState()")
+        page.send(bt.CTRL_D)
+        return [] if got == {"slots": [None] * 10, "fight": None, "log": []} else [f"state {got}"]
+
+    def rules(self) -> list:
+        problems = []
+        for start in (self.url, (self.site / "index.html").as_uri()):
+            self.desktop.get(start)
+            link = self.desktop.find_element("link text", "Rules")
+            link.click()
+            heading = self.desktop.find_elements("css selector", "h1#NAME")
+            text = self.desktop.find_element("tag name", "body").text
+            if not heading or "Streinght" not in text or "Warior" not in text:
+                problems.append(f"{start}: Rules opens {self.desktop.current_url}: {text[:80]!r}")
+                continue
+            self.desktop.find_element("link text", "Back to the game").click()
+            if not bt.Page(self.desktop, self.desktop.current_url).wait():
+                problems.append(f"{start}: the way back shows no game")
+        return problems
+
+    def taps(self) -> list:
+        """A whole session by taps, with a slip put right by Backspace and a line ended by
+        End (Ctrl-D): the screen equals the keyboard's on a desktop and the native game's."""
+        chunks = FIGHT_START + ["4\n", "9\n", "4\n", "3\n", "1\n", "5 1\n", "4\n", "7" + bt.CTRL_D]
+        native_screen, native_status = bt.native_play(self.game, chunks)
+        keyboard = bt.Page(self.desktop, self.url)
+        keyboard.play(chunks)
+        problems = bt.compare(keyboard.screen(), keyboard.exit_status(), native_screen,
+                              native_status)
+        page = bt.Page(self.phone, self.url)
+        for chunk in chunks:
+            if not page.wait():
+                break
+            keys = []
+            for c in chunk:
+                keys += {"\n": ["Enter"], bt.CTRL_D: ["EndInput"]}.get(c, [c])
+            if chunk[0].isdigit():
+                keys = ["8", "Backspace"] + keys
+            for key in keys:
+                self.tap(f'#keypad button[data-key="{key}"]')
+        while page.wait():
+            self.tap('#keypad button[data-key="EndInput"]')
+        tapped = page.screen()
+        problems += [f"taps against the native game: {p}" for p in
+                     bt.compare(tapped, page.exit_status(), native_screen, native_status)]
+        problems += [f"taps against the keyboard: {p}" for p in
+                     bt.compare(tapped, page.exit_status(), keyboard.screen(),
+                                keyboard.exit_status())]
+        return problems
+
+    def tap(self, selector: str) -> None:
+        box = self.phone.execute_script(
+            "const b = document.querySelector(arguments[0]);"
+            "b.scrollIntoView({block: 'nearest'});"
+            "const r = b.getBoundingClientRect();"
+            "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
+        point = {"x": box[0], "y": box[1]}
+        self.phone.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                   {"type": "touchStart", "touchPoints": [point]})
+        self.phone.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                   {"type": "touchEnd", "touchPoints": []})
+
+    def phone_layout(self) -> list:
+        page = bt.Page(self.phone, self.url)
+        page.wait()
+        problems = []
+        layout = page.js("""
+            const keys = Array.from(document.querySelectorAll('#keypad button'), (b) => {
+                const r = b.getBoundingClientRect();
+                return [b.dataset.key, r.width, r.height];
+            });
+            const row = document.querySelector('.xterm-rows > div');
+            return {scroll: document.documentElement.scrollWidth, width: window.innerWidth,
+                    keypad: !document.getElementById('keypad').hidden, keys,
+                    font: parseFloat(getComputedStyle(row).fontSize),
+                    cols: window.arenaTerminal.cols,
+                    terminalBottom: document.getElementById('terminal').getBoundingClientRect().bottom,
+                    keypadTop: document.getElementById('keypad').getBoundingClientRect().top};""")
+        if layout["scroll"] > layout["width"]:
+            problems.append(f"the page is {layout['scroll']} px wide in {layout['width']} px")
+        if not layout["keypad"]:
+            problems.append("no keypad on a touch screen")
+        wanted = [str(d) for d in range(10)] + ["-", " ", "Backspace", "Enter", "EndInput"]
+        if sorted(k for k, _, _ in layout["keys"]) != sorted(wanted):
+            problems.append(f"keys {[k for k, _, _ in layout['keys']]}")
+        small = [k for k, w, h in layout["keys"] if w < 44 or h < 44]
+        if small:
+            problems.append(f"keys under 44 px: {small}")
+        if layout["font"] < 12 or layout["cols"] < 40:
+            problems.append(f"terminal text {layout['font']} px, {layout['cols']} columns")
+        if layout["keypadTop"] < layout["terminalBottom"]:
+            problems.append("the keypad is not below the terminal")
+        if bt.Page(self.desktop, self.url).js("return !document.getElementById('keypad').hidden"):
+            problems.append("a keypad on a desktop without touch")
+        return problems
+
+    def weight_and_speed(self) -> list:
+        """The whole site (the page and the rules) under 1 MiB; the first prompt on the screen
+        under 1 s from the start of the load (median of 5 loads over HTTP)."""
+        size = sum(f.stat().st_size for f in self.site.rglob("*") if f.is_file())
+        times = []
+        for _ in range(5):
+            page = bt.Page(self.desktop, self.url)
+            page.wait()
+            times.append(page.js("return window.arenaFirstPrompt"))
+        print(f"  site: {size:,} bytes; first prompt after {statistics.median(times):.0f} ms")
+        problems = []
+        if size >= 1 << 20:
+            problems.append(f"the site is {size:,} bytes")
+        if statistics.median(times) >= 1000:
+            problems.append(f"the first prompt came after {statistics.median(times):.0f} ms")
+        return problems
+
+    def accessibility(self, driver) -> list:
+        problems = []
+        page = bt.Page(driver, self.url)
+        page.wait()
+        problems += [f"at the start: {p}" for p in axe(page, self.axe_source)]
+        page.play(FIGHT_START + ["4\n", "0\n"], end=False)
+        page.wait()
+        problems += [f"mid-fight: {p}" for p in axe(page, self.axe_source)]
+        page.play(["4\n", "4\n"], end=True)
+        page.wait()
+        problems += [f"at game over: {p}" for p in axe(page, self.axe_source)]
+        return problems
+
+    def screenshots(self, folder: pathlib.Path) -> None:
+        for name, driver in (("web-desktop.png", self.desktop), ("web-phone.png", self.phone)):
+            page = bt.Page(driver, self.url)
+            page.play(FIGHT_START + ["4\n", "0\n"], end=False)
+            page.wait()
+            time.sleep(0.5)
+            driver.save_screenshot(str(folder / name))
+
+
+def phone_driver(profile: str):
+    driver = bt.chromium(profile)
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", PHONE)
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                           {"enabled": True, "maxTouchPoints": 5})
+    return driver
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser()
+    parser.add_argument("site")
+    parser.add_argument("game")
+    parser.add_argument("cases")
+    parser.add_argument("axe")
+    parser.add_argument("--screenshots")
+    parser.add_argument("--only", default="", help="run the tests whose name holds this")
+    args = parser.parse_args()
+    site = pathlib.Path(args.site).resolve()
+    game = str(pathlib.Path(args.game).resolve())
+
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(bt.QuietHandler, directory=str(site)))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+
+    with tempfile.TemporaryDirectory(prefix="arena-chromium-") as profile, \
+            tempfile.TemporaryDirectory(prefix="arena-chromium-phone-") as phone_profile:
+        desktop = bt.chromium(profile)
+        desktop.set_window_size(*DESKTOP)
+        phone = phone_driver(phone_profile)
+        try:
+            suite = Suite(desktop, phone, url, game, site, pathlib.Path(args.cases),
+                          pathlib.Path(args.axe).read_text())
+            if args.screenshots:
+                suite.screenshots(pathlib.Path(args.screenshots))
+                return 0
+            tests = [(f"page.state.{name}", functools.partial(suite.state, name))
+                     for name, _ in STATE_SESSIONS]
+            tests += [("page.state_is_a_copy", suite.state_is_a_copy),
+                      ("page.new_game_clears_board", suite.new_game_clears_board),
+                      ("page.rules", suite.rules),
+                      ("page.phone_layout", suite.phone_layout),
+                      ("page.taps", suite.taps),
+                      ("page.weight_and_speed", suite.weight_and_speed),
+                      ("page.axe.desktop", functools.partial(suite.accessibility, desktop)),
+                      ("page.axe.phone", functools.partial(suite.accessibility, phone))]
+            tests = [(name, test) for name, test in tests if args.only in name]
+            failed = 0
+            for name, test in tests:
+                started = time.monotonic()
+                try:
+                    problems = test()
+                except (TimeoutError, AssertionError, WebDriverException) as error:
+                    problems = [f"{type(error).__name__}: {str(error).splitlines()[0]}"]
+                took = time.monotonic() - started
+                print(f"{name}: {'FAILED' if problems else 'passed'} ({took:.2f} s)")
+                for problem in problems:
+                    print(f"  {problem}")
+                failed += bool(problems)
+        finally:
+            desktop.quit()
+            phone.quit()
+            server.shutdown()
+    print(f"\n{len(tests) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
