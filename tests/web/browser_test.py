@@ -8,9 +8,10 @@ for the same typed lines, with the same exit status. A keyboard cannot type ever
 sessions (a NUL, invalid UTF-8): both sides type what a keyboard makes of the line, the
 text decoded as UTF-8 with its control characters other than Tab left out. Then the page's
 own keyboard handling (Backspace, Ctrl-D, Tab, keys that type nothing, a pasted block, typing
-ahead, keys typed while the page loads), flow control (a paste that makes 54 MB of output),
-when the page says the game waits (under CPU throttling), the end of a game and a new game,
-the page opened from file://, and the page's weight and time to the first prompt.
+ahead, keys typed while the page loads), flow control (a paste that makes 54 MB of output,
+a 20 MB paste), when the page says the game waits (under CPU throttling), the end of a game
+and a new game, the page opened from file://, and the page's weight and time to the first
+prompt.
 
 Prints one line per test, then "N passed, N failed" (which .ci/run adds to its total).
 Usage: browser_test.py SITE_DIR NATIVE_GAME CASES_DIR [--screenshot PNG]"""
@@ -115,7 +116,8 @@ class Page:
             self.send(CTRL_D)
 
     def send(self, keys: str) -> None:
-        keys = keys.replace("\n", Keys.ENTER).replace(TAB, Keys.TAB).replace(BACKSPACE, Keys.BACKSPACE)
+        keys = (keys.replace("\n", Keys.ENTER).replace(TAB, Keys.TAB)
+                .replace(BACKSPACE, Keys.BACKSPACE))
         pieces = keys.split(CTRL_D)
         for i, piece in enumerate(pieces):
             if piece:
