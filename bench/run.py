@@ -7,7 +7,6 @@ costs only its system call. Usage: bench/run.py [N] [REPEATS]"""
 
 import os
 import pathlib
-import struct
 import subprocess
 import sys
 import tempfile

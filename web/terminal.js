@@ -32,6 +32,17 @@
     }
     // Keys typed while the game loads go to the terminal too.
     focus();
+    // Tab is typed in the terminal, so the keyboard leaves it by Escape: the next Tab or
+    // Shift-Tab then moves on from the terminal as from any other part of the page.
+    term.attachCustomKeyEventHandler((event) => {
+        if (event.key !== "Escape") {
+            return true;
+        }
+        if (event.type === "keydown") {
+            term.blur();
+        }
+        return false;
+    });
     // The terminal fills what the window leaves it, also when the panel comes or goes.
     new ResizeObserver(() => fit.fit()).observe(box);
     window.arenaTerminal = term;

@@ -14,7 +14,7 @@ and a new game, the page opened from file://, and the page's weight and time to 
 prompt.
 
 Prints one line per test, then "N passed, N failed" (which .ci/run adds to its total).
-Usage: browser_test.py SITE_DIR NATIVE_GAME CASES_DIR [--screenshot PNG]"""
+Usage: browser_test.py SITE_DIR NATIVE_GAME CASES_DIR"""
 
 import argparse
 import functools
@@ -320,8 +320,10 @@ class Suite:
     def keys_that_type_nothing(self) -> list:
         page = self.page()
         page.wait()
-        page.send(Keys.ARROW_UP + Keys.ARROW_LEFT + Keys.F1 + Keys.HOME + Keys.ESCAPE
-                  + Keys.PAGE_DOWN + "4" + Keys.ARROW_DOWN + "\n")
+        # (Escape is no such key: it lets the keyboard out of the terminal, as the page
+        # suite checks.)
+        page.send(Keys.ARROW_UP + Keys.ARROW_LEFT + Keys.F1 + Keys.HOME + Keys.PAGE_DOWN + "4"
+                  + Keys.ARROW_DOWN + "\n")
         problems = status_shown(page, 0)
         if last_lines(page, 1) != ["action:4"]:
             problems.append(f"screen ends {last_lines(page, 2)}")
@@ -550,14 +552,6 @@ class Suite:
             problems.append("no transfer measured")
         return problems
 
-    def screenshot(self, path: str) -> None:
-        """A fight in progress, for the README."""
-        self.driver.set_window_size(1000, 760)
-        page = self.page()
-        page.play(["1\n", "1\n", "1\n", "12\n", "4\n", "1\n", "1\n", "3\n", "5\n", "5\n",
-                   "3\n", "2\n", "1\n", "2\n", "4\n", "0\n"], end=False)
-        page.wait()
-        self.driver.save_screenshot(path)
 
 
 def chromium(profile: str):
@@ -581,29 +575,53 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         super().end_headers()
 
 
-def main() -> int:
-    parser = argparse.ArgumentParser()
-    parser.add_argument("site")
-    parser.add_argument("game")
-    parser.add_argument("cases")
-    parser.add_argument("--screenshot")
-    args = parser.parse_args()
-    site = pathlib.Path(args.site).resolve()
-    game = str(pathlib.Path(args.game).resolve())
+def run_tests(tests: list) -> int:
+    """Runs each (name, test), a test giving its problems; prints a line per test, with its
+    time and problems, and returns how many failed."""
+    failed = 0
+    for name, test in tests:
+        started = time.monotonic()
+        try:
+            problems = test()
+        except (TimeoutError, AssertionError, WebDriverException) as error:
+            problems = [f"{type(error).__name__}: {str(error).splitlines()[0]}"]
+        took = time.monotonic() - started
+        print(f"{name}: {'FAILED' if problems else 'passed'} ({took:.2f} s)")
+        for problem in problems:
+            print(f"  {problem}")
+        failed += bool(problems)
+    return failed
 
+
+def arguments(extra=()) -> tuple:
+    """The suites' command line: the site, the native game, the cases folder and the suite's
+    own arguments (extra: (name, keywords) pairs). Returns (args, site, game)."""
+    parser = argparse.ArgumentParser()
+    for name in ("site", "game", "cases"):
+        parser.add_argument(name)
+    for name, keywords in extra:
+        parser.add_argument(name, **keywords)
+    args = parser.parse_args()
+    return args, pathlib.Path(args.site).resolve(), str(pathlib.Path(args.game).resolve())
+
+
+def serve(site: pathlib.Path) -> tuple:
+    """A local server for the site, on a free port: (server, the page's address)."""
     server = http.server.ThreadingHTTPServer(
         ("127.0.0.1", 0), functools.partial(QuietHandler, directory=str(site)))
     threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    return server, f"http://127.0.0.1:{server.server_address[1]}/index.html"
+
+
+def main() -> int:
+    args, site, game = arguments()
+    server, url = serve(site)
 
     with tempfile.TemporaryDirectory(prefix="arena-chromium-") as profile:
         driver = chromium(profile)
         try:
             cases = pathlib.Path(args.cases)
             suite = Suite(driver, url, game, site, cases)
-            if args.screenshot:
-                suite.screenshot(args.screenshot)
-                return 0
             tests = [(f"web.e2e.{case.stem}", functools.partial(suite.session, case))
                      for case in sorted(cases.glob("*.in"))]
             tests += [("web.flush_points", suite.flush_points),
@@ -621,18 +639,7 @@ def main() -> int:
                       ("web.new_game", suite.new_game),
                       ("web.from_file", suite.from_file),
                       ("web.weight_and_speed", suite.weight_and_speed)]
-            failed = 0
-            for name, test in tests:
-                started = time.monotonic()
-                try:
-                    problems = test()
-                except (TimeoutError, AssertionError, WebDriverException) as error:
-                    problems = [f"{type(error).__name__}: {str(error).splitlines()[0]}"]
-                took = time.monotonic() - started
-                print(f"{name}: {'FAILED' if problems else 'passed'} ({took:.2f} s)")
-                for problem in problems:
-                    print(f"  {problem}")
-                failed += bool(problems)
+            failed = run_tests(tests)
         finally:
             driver.quit()
             server.shutdown()

@@ -15,18 +15,16 @@ Chromium (Selenium, chromium-driver); the terminal itself is browser_test.py's.
 Prints one line per test, then "N passed, N failed" (which .ci/run adds to its total).
 Usage: page_test.py SITE_DIR NATIVE_GAME CASES_DIR AXE_JS [--screenshots DIR] [--only TEXT]"""
 
-import argparse
 import functools
-import http.server
 import json
 import pathlib
 import statistics
 import sys
 import tempfile
-import threading
 import time
 
-from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 import arena_model  # noqa: E402
@@ -162,6 +160,34 @@ class Suite:
         slots = page.js("return window.arenaState().slots")
         page.send(bt.CTRL_D)
         return [] if slots[0]["health"] == 50 and slots[1] is None else [f"slots: {slots[:2]}"]
+
+    def keyboard_leaves_terminal(self) -> list:
+        """Tab types a blank in the terminal, so Escape lets the keyboard out of it: Escape
+        then Shift-Tab reaches the Rules link, Tab from there comes back, and the game still
+        takes what is typed."""
+        page = bt.Page(self.desktop, self.url)
+        page.wait()
+        problems = []
+        where = "return document.activeElement.closest('#terminal') ? 'terminal' : " \
+                "(document.activeElement.textContent || document.activeElement.tagName)"
+        if page.js(where) != "terminal":
+            problems.append(f"the page starts with focus on {page.js(where)!r}")
+        keys = ActionChains(self.desktop)
+        keys.send_keys(Keys.ESCAPE).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT)
+        keys.perform()
+        if page.js(where) != "Rules":
+            problems.append(f"Escape, Shift-Tab reach {page.js(where)!r}, not the Rules link")
+        ActionChains(self.desktop).send_keys(Keys.TAB).perform()
+        if page.js(where) != "terminal":
+            problems.append(f"Tab from the Rules link reaches {page.js(where)!r}")
+        ActionChains(self.desktop).send_keys(Keys.ESCAPE, Keys.TAB).perform()
+        if page.js(where) == "terminal":
+            problems.append("Escape, Tab stay in the terminal")
+        self.desktop.find_element("css selector", "#terminal textarea").send_keys("4" + Keys.ENTER)
+        if page.wait() or page.exit_status() != 0:
+            problems.append(f"after the round of the page, 4 and Enter end with "
+                            f"{page.exit_status()}, not Exit")
+        return problems
 
     def new_game_clears_board(self) -> list:
         page = bt.Page(self.desktop, self.url)
@@ -313,21 +339,10 @@ def phone_driver(profile: str):
 
 
 def main() -> int:
-    parser = argparse.ArgumentParser()
-    parser.add_argument("site")
-    parser.add_argument("game")
-    parser.add_argument("cases")
-    parser.add_argument("axe")
-    parser.add_argument("--screenshots")
-    parser.add_argument("--only", default="", help="run the tests whose name holds this")
-    args = parser.parse_args()
-    site = pathlib.Path(args.site).resolve()
-    game = str(pathlib.Path(args.game).resolve())
-
-    server = http.server.ThreadingHTTPServer(
-        ("127.0.0.1", 0), functools.partial(bt.QuietHandler, directory=str(site)))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    args, site, game = bt.arguments([
+        ("axe", {}), ("--screenshots", {}),
+        ("--only", {"default": "", "help": "run the tests whose name holds this"})])
+    server, url = bt.serve(site)
 
     with tempfile.TemporaryDirectory(prefix="arena-chromium-") as profile, \
             tempfile.TemporaryDirectory(prefix="arena-chromium-phone-") as phone_profile:
@@ -344,6 +359,7 @@ def main() -> int:
                      for name, _ in STATE_SESSIONS]
             tests += [("page.state_is_a_copy", suite.state_is_a_copy),
                       ("page.new_game_clears_board", suite.new_game_clears_board),
+                      ("page.keyboard_leaves_terminal", suite.keyboard_leaves_terminal),
                       ("page.rules", suite.rules),
                       ("page.phone_layout", suite.phone_layout),
                       ("page.taps", suite.taps),
@@ -351,18 +367,7 @@ def main() -> int:
                       ("page.axe.desktop", functools.partial(suite.accessibility, desktop)),
                       ("page.axe.phone", functools.partial(suite.accessibility, phone))]
             tests = [(name, test) for name, test in tests if args.only in name]
-            failed = 0
-            for name, test in tests:
-                started = time.monotonic()
-                try:
-                    problems = test()
-                except (TimeoutError, AssertionError, WebDriverException) as error:
-                    problems = [f"{type(error).__name__}: {str(error).splitlines()[0]}"]
-                took = time.monotonic() - started
-                print(f"{name}: {'FAILED' if problems else 'passed'} ({took:.2f} s)")
-                for problem in problems:
-                    print(f"  {problem}")
-                failed += bool(problems)
+            failed = bt.run_tests(tests)
         finally:
             desktop.quit()
             phone.quit()
