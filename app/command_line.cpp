@@ -96,34 +96,24 @@ void appendEscape(std::string& out, unsigned char byte) {
 // part of UTF-8 text is an escape (and so are the backslash and the quote). Either way it is
 // one line that cannot act on a terminal.
 std::string quoted(std::string_view argument) {
-    bool plain = true;
-    for (std::size_t at = 0; plain && at < argument.size();) {
-        const std::size_t length = printableLength(argument.substr(at));
-        plain = length > 0;
-        at += length;
-    }
-    std::string out = plain ? "'" : "$'";
-    if (plain) {
-        out += argument;
-        out += '\'';
-        return out;
-    }
+    std::string escaped;
+    bool anyEscape = false;
     for (std::size_t at = 0; at < argument.size();) {
         const std::size_t length = printableLength(argument.substr(at));
         const char first = argument[at];
         if (length == 0) {
-            appendEscape(out, static_cast<unsigned char>(first));
+            appendEscape(escaped, static_cast<unsigned char>(first));
+            anyEscape = true;
             ++at;
             continue;
         }
         if (first == '\\' || first == '\'') {
-            out += '\\';
+            escaped += '\\';
         }
-        out.append(argument.substr(at, length));
+        escaped.append(argument.substr(at, length));
         at += length;
     }
-    out += '\'';
-    return out;
+    return anyEscape ? "$'" + escaped + "'" : "'" + std::string(argument) + "'";
 }
 
 int refuse(std::string_view what, std::string_view argument, std::string& refusal) {

@@ -13,21 +13,21 @@
 namespace {
 
 // The game's events go to the page as plain objects, through Module.arenaEvent (when the page
-// gives one). Names travel as indices into the game's own spellings; the weapon's name, the
-// one text a hero holds, is decoded from the game's memory.
+// gives one). Texts (the race, class and exchange names, in the game's own spellings, and a
+// weapon's name) travel as their place and size in the game's memory.
 // clang-format off
 EM_JS(void, sendHeroPlaced,
-      (int slot, int race, int heroClass, int streinght, int agility, int magic, int health,
-       int armor, const char* weaponName, int weaponNameSize, int bonus), {
+      (int slot, const char* race, int raceSize, const char* heroClass, int classSize,
+       int streinght, int agility, int magic, int health, int armor, const char* weapon,
+       int weaponSize, int bonus), {
     if (Module.arenaEvent) {
-        const name = new TextDecoder().decode(
-            HEAPU8.subarray(weaponName, weaponName + weaponNameSize));
+        const text = (at, size) => new TextDecoder().decode(HEAPU8.subarray(at, at + size));
         Module.arenaEvent({
             type: "heroPlaced", slot,
-            race: ["Human", "Elf", "Ogre"][race],
-            class: ["Warior", "Murderer", "Wizard"][heroClass],
+            race: text(race, raceSize),
+            class: text(heroClass, classSize),
             streinght, agility, magic, health, armor,
-            weapon: {name, bonus},
+            weapon: {name: text(weapon, weaponSize), bonus},
         });
     }
 });
@@ -45,12 +45,12 @@ EM_JS(void, sendTurnBegun, (int turn), {
 });
 
 EM_JS(void, sendStrike,
-      (int exchange, int striker, int struck, int attack, int attackBonus, int defence,
-       int defenceBonus, int damage, int health), {
+      (const char* exchange, int exchangeSize, int striker, int struck, int attack,
+       int attackBonus, int defence, int defenceBonus, int damage, int health), {
     if (Module.arenaEvent) {
         Module.arenaEvent({
             type: "strike",
-            exchange: ["direct", "special", "magic"][exchange],
+            exchange: new TextDecoder().decode(HEAPU8.subarray(exchange, exchange + exchangeSize)),
             striker, struck, attack, attackBonus, defence, defenceBonus, damage, health,
         });
     }
@@ -69,27 +69,28 @@ EM_JS(void, sendHealthRestored, (int slot, int health), {
 });
 // clang-format on
 
-// The enumerations' order is that of the names above.
-template <class Enum>
-int indexOf(Enum value) {
-    return static_cast<int>(value);
+int sizeOf(std::string_view text) {
+    return static_cast<int>(text.size());
 }
 
 class PageEvents : public GameEvents {
 public:
     void heroPlaced(std::int32_t slot, Race race, HeroClass heroClass, const Hero& hero) override {
-        const std::string_view name = hero.weapon.name;
-        sendHeroPlaced(slot, indexOf(race), indexOf(heroClass), hero.streinght, hero.agility,
-                       hero.magic, hero.health, hero.armor, name.data(),
-                       static_cast<int>(name.size()), hero.weapon.bonus);
+        const std::string_view raceName = nameOf(race);
+        const std::string_view className = nameOf(heroClass);
+        const std::string_view weaponName = hero.weapon.name;
+        sendHeroPlaced(slot, raceName.data(), sizeOf(raceName), className.data(), sizeOf(className),
+                       hero.streinght, hero.agility, hero.magic, hero.health, hero.armor,
+                       weaponName.data(), sizeOf(weaponName), hero.weapon.bonus);
     }
     void fightBegun(std::int32_t first, std::int32_t second) override {
         sendFightBegun(first, second);
     }
     void turnBegun(std::int32_t turn) override { sendTurnBegun(turn); }
     void struck(const Strike& s) override {
-        sendStrike(indexOf(s.exchange), s.striker, s.struck, s.attack, s.attackBonus, s.defence,
-                   s.defenceBonus, s.damage, s.healthAfter);
+        const std::string_view exchange = nameOf(s.exchange);
+        sendStrike(exchange.data(), sizeOf(exchange), s.striker, s.struck, s.attack, s.attackBonus,
+                   s.defence, s.defenceBonus, s.damage, s.healthAfter);
     }
     void fightEnded(std::int32_t winner) override { sendFightEnded(winner); }
     void healthRestored(std::int32_t slot, const Hero& hero) override {

@@ -577,7 +577,7 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 def run_tests(tests: list) -> int:
     """Runs each (name, test), a test giving its problems; prints a line per test, with its
-    time and problems, and returns how many failed."""
+    time and problems, then "N passed, N failed"; returns the suite's exit status."""
     failed = 0
     for name, test in tests:
         started = time.monotonic()
@@ -590,7 +590,8 @@ def run_tests(tests: list) -> int:
         for problem in problems:
             print(f"  {problem}")
         failed += bool(problems)
-    return failed
+    print(f"\n{len(tests) - failed} passed, {failed} failed")
+    return 1 if failed else 0
 
 
 def arguments(extra=()) -> tuple:
@@ -639,12 +640,11 @@ def main() -> int:
                       ("web.new_game", suite.new_game),
                       ("web.from_file", suite.from_file),
                       ("web.weight_and_speed", suite.weight_and_speed)]
-            failed = run_tests(tests)
+            status = run_tests(tests)
         finally:
             driver.quit()
             server.shutdown()
-    print(f"\n{len(tests) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return status
 
 
 if __name__ == "__main__":

@@ -367,13 +367,12 @@ def main() -> int:
                       ("page.axe.desktop", functools.partial(suite.accessibility, desktop)),
                       ("page.axe.phone", functools.partial(suite.accessibility, phone))]
             tests = [(name, test) for name, test in tests if args.only in name]
-            failed = bt.run_tests(tests)
+            status = bt.run_tests(tests)
         finally:
             desktop.quit()
             phone.quit()
             server.shutdown()
-    print(f"\n{len(tests) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+    return status
 
 
 if __name__ == "__main__":
