@@ -113,7 +113,10 @@ std::string quoted(std::string_view argument) {
         escaped.append(argument.substr(at, length));
         at += length;
     }
-    return anyEscape ? "$'" + escaped + "'" : "'" + std::string(argument) + "'";
+    std::string out = anyEscape ? "$'" : "'";
+    out += anyEscape ? std::string_view(escaped) : argument;
+    out += '\'';
+    return out;
 }
 
 int refuse(std::string_view what, std::string_view argument, std::string& refusal) {
