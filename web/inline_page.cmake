@@ -1,14 +1,14 @@
-# Puts the page together into one file: the page's placeholders @XTERM_CSS@, @XTERM_JS@,
-# @FIT_JS@, @GAME_JS@, @BOARD_JS@, @KEYPAD_JS@ and @PAGE_JS@ become the files' contents. One
-# file needs no server (file:// forbids loading scripts as modules) and is fetched in one request.
-foreach(name PAGE OUTPUT XTERM_CSS XTERM_JS FIT_JS GAME_JS BOARD_JS KEYPAD_JS PAGE_JS)
+# Puts a page of the site together into one file: each placeholder @NAME@ of the page, for the
+# NAMES given, becomes the contents of the file given as -DNAME=. One file needs no server
+# (file:// forbids loading scripts as modules) and is fetched in one request.
+foreach(name PAGE OUTPUT NAMES)
     if(NOT DEFINED ${name})
         message(FATAL_ERROR "inline_page.cmake needs -D${name}=")
     endif()
 endforeach()
 
 file(READ ${PAGE} page)
-foreach(name XTERM_CSS XTERM_JS FIT_JS GAME_JS BOARD_JS KEYPAD_JS PAGE_JS)
+foreach(name IN LISTS NAMES)
     string(FIND "${page}" "@${name}@" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "${PAGE} has no @${name}@")

@@ -1,0 +1,83 @@
+// Output flow control, with a terminal that parses only when told to.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import { OutputFlow } from "../../../web/page/output_flow.js";
+
+// A terminal whose writes wait until parse() takes them in, oldest first.
+function slowTerminal() {
+    const terminal = { given: [], waiting: [] };
+    terminal.write = (text, parsed) => {
+        terminal.given.push(text);
+        terminal.waiting.push(parsed);
+    };
+    terminal.parse = (count = terminal.waiting.length) => {
+        for (let i = 0; i < count; i++) {
+            terminal.waiting.shift()();
+        }
+    };
+    return terminal;
+}
+
+const marks = { highMark: 100, lowMark: 40, echoPiece: 30 };
+const turn = () => Promise.resolve("turn");
+
+test("the terminal is given more only under the high mark, in order", () => {
+    const terminal = slowTerminal();
+    const flow = new OutputFlow(terminal.write, turn, marks);
+    const shown = [];
+    for (const text of ["a".repeat(60), "b".repeat(60), "c".repeat(10)]) {
+        flow.show(text, () => shown.push(text[0]));
+    }
+    // 60 is under the mark, 120 is over it: the third waits behind the second.
+    assert.deepEqual(terminal.given.map((t) => t[0]), ["a", "b"]);
+    assert.equal(flow.behind, 130);
+    terminal.parse(1);
+    assert.deepEqual(terminal.given.map((t) => t[0]), ["a", "b", "c"]);
+    terminal.parse();
+    assert.deepEqual(shown, ["a", "b", "c"]);
+    assert.equal(flow.behind, 0);
+});
+
+test("the game waits over the high mark until the low one", async () => {
+    const terminal = slowTerminal();
+    const flow = new OutputFlow(terminal.write, turn, marks);
+    assert.equal(flow.output(new Uint8Array(50)), false);
+    assert.equal(flow.output(new Uint8Array(60)), true);
+    let resumed = false;
+    const ready = flow.ready().then(() => {
+        resumed = true;
+    });
+    terminal.parse(1);
+    await Promise.resolve();
+    // 60 left: still over the low mark.
+    assert.equal(resumed, false);
+    terminal.parse(1);
+    await ready;
+    assert.equal(resumed, true);
+    // Under the low mark, ready is a turn for the page.
+    assert.equal(await flow.ready(), "turn");
+});
+
+test("a long echo goes in pieces, never splitting a character", () => {
+    const terminal = slowTerminal();
+    const flow = new OutputFlow(terminal.write, turn, { ...marks, highMark: 1000 });
+    const text = "x".repeat(29) + "\u{1F600}" + "y".repeat(40);
+    flow.echo(text);
+    assert.deepEqual(terminal.given.map((t) => t.length), [29, 30, 12]);
+    assert.equal(terminal.given.join(""), text);
+});
+
+test("whenShown waits for all shown before it", () => {
+    const terminal = slowTerminal();
+    const flow = new OutputFlow(terminal.write, turn, marks);
+    let done = false;
+    flow.show("x".repeat(150));
+    flow.whenShown(() => {
+        done = true;
+    });
+    assert.equal(done, false);
+    terminal.parse();
+    terminal.parse();
+    assert.equal(done, true);
+});

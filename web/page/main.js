@@ -1,0 +1,88 @@
+// The page: wires the terminal, the line discipline, the game and the board together, and is
+// the one place that sets the page's hooks for scripts and tests on window:
+//
+//   arenaTerminal     the xterm.js terminal
+//   arenaType(data)   types data as the keyboard does ("\r" Enter, "\x7f" Backspace,
+//                     "\x04" Ctrl-D, "\t" Tab, other text as it is)
+//   arenaWaiting      true while the game waits for a line not typed yet, with everything it
+//                     wrote on the screen
+//   arenaExitStatus   the last game's exit status (null while a game runs)
+//   arenaFirstPrompt  when the first game first waited for the keyboard (ms from the page's
+//                     start), null until then
+//   arenaState()      the board's state as the game's events left it: {slots, fight, log}
+//
+// The game itself comes as window.createArenaModule, from the script before this one.
+import { createBoard } from "./board.js";
+import { CursorColumn } from "./cursor_column.js";
+import { Game } from "./game.js";
+import { createGameOver } from "./game_over.js";
+import { InputQueue } from "./input_queue.js";
+import { createKeypad } from "./keypad.js";
+import { LineDiscipline } from "./line_discipline.js";
+import { OutputFlow } from "./output_flow.js";
+import { createPageTurn } from "./page_turn.js";
+import { createTerminalView } from "./terminal_view.js";
+import { Typing } from "./typing.js";
+
+// Where the main pointer is a finger, the keypad stands in for the on-screen keyboard, which
+// loses keys in the terminal's hidden text box on some phones.
+const touch = window.matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
+document.documentElement.classList.toggle("touch", touch);
+
+const view = createTerminalView(document.getElementById("terminal"), { touch });
+const term = view.term;
+window.arenaTerminal = term;
+window.arenaWaiting = false;
+window.arenaExitStatus = null;
+window.arenaFirstPrompt = null;
+// Keys typed while the game loads go to the terminal too.
+view.focus();
+
+const pageTurn = createPageTurn();
+const column = new CursorColumn();
+// Looked up at each write: scripts may watch the terminal's writes.
+const flow = new OutputFlow((text, parsed) => term.write(text, parsed), pageTurn);
+const discipline = new LineDiscipline(column);
+let game = null;
+const queue = new InputQueue(() => game.served());
+const typing = new Typing({ discipline, queue, flow, pageTurn,
+    onBusy: (busy) => game.typingBusy(busy) });
+const type = (data) => typing.type(data);
+term.onData(type);
+createKeypad(document.getElementById("keypad"), type, touch);
+
+const board = createBoard(document.getElementById("slots"), document.getElementById("fight"));
+const gameOver = createGameOver(document.getElementById("game-over"), () => {
+    term.reset();
+    column.at = 0;
+    game.again();
+});
+
+game = new Game({ queue, flow, typing, column, pageTurn, hooks: {
+    start() {
+        window.arenaExitStatus = null;
+        gameOver.hide();
+        board.reset();
+        view.focus();
+    },
+    waiting(waiting) {
+        window.arenaWaiting = waiting;
+        if (waiting && window.arenaFirstPrompt === null) {
+            window.arenaFirstPrompt = performance.now();
+        }
+    },
+    over(status) {
+        window.arenaExitStatus = status;
+        gameOver.show(status);
+    },
+} });
+
+window.arenaType = type;
+window.arenaState = board.state;
+
+window.createArenaModule({
+    arenaReadInput: (capacity) => game.readInput(capacity),
+    arenaWriteOutput: (bytes) => game.writeOutput(bytes),
+    arenaAwaitOutput: () => game.awaitOutput(),
+    arenaEvent: (event) => board.event(event),
+}).then((module) => game.play(module));

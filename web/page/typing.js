@@ -1,0 +1,65 @@
+// Typing: what the keyboard types (or a paste, or a tapped key) goes through the line
+// discipline in order, a long paste in slices with turns for the page between them; the echo
+// goes to the screen and the lines to the game's input queue.
+import { isSecondHalf } from "./line_discipline.js";
+
+// Arrow, function and other keys arrive as escape sequences: none is typed.
+const escapeSequence = /\x1b(?:\[[0-?]*[ -\/]*[@-~]|O.|.)?/gs;
+
+export class Typing {
+    // onBusy(busy): told when typed text starts and stops waiting for its turn.
+    constructor({ discipline, queue, flow, pageTurn, onBusy, slice = 64 * 1024 }) {
+        Object.assign(this, { discipline, queue, flow, pageTurn, onBusy, slice });
+        this.encoder = new TextEncoder();
+        // Typed text the line discipline has yet to take, in order.
+        this.pending = [];
+        this.busy = false;
+        // Keys are taken from the page's first moment until the game is over.
+        this.accepting = true;
+    }
+
+    type(data) {
+        if (!this.accepting) {
+            return;
+        }
+        this.pending.push(data.replace(escapeSequence, ""));
+        if (!this.busy) {
+            this.takePending();
+        }
+    }
+
+    // A new game takes keys again; a game over drops what was typed and not read.
+    start() {
+        this.accepting = true;
+    }
+
+    stop() {
+        this.accepting = false;
+        this.pending = [];
+        this.discipline.clear();
+    }
+
+    async takePending() {
+        this.busy = true;
+        while (this.pending.length > 0 && this.accepting) {
+            let data = this.pending.shift();
+            if (data.length > this.slice) {
+                const end = this.slice - (isSecondHalf(data, this.slice) ? 1 : 0);
+                this.pending.unshift(data.slice(end));
+                data = data.slice(0, end);
+            }
+            const { echo, sent } = this.discipline.type(data);
+            for (const line of sent) {
+                this.queue.push(line === null ? null : this.encoder.encode(line));
+            }
+            this.flow.echo(echo);
+            if (this.pending.length > 0) {
+                this.onBusy(true);
+                await this.pageTurn();
+            }
+        }
+        this.pending = [];
+        this.busy = false;
+        this.onBusy(false);
+    }
+}
