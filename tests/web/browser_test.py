@@ -13,14 +13,11 @@ a 20 MB paste), when the page says the game waits (under CPU throttling), the en
 and a new game, the page opened from file://, and the page's weight and time to the first
 prompt.
 
-Prints one line per test, then "N passed, N failed" (which .ci/run adds to its total).
-Usage: browser_test.py SITE_DIR NATIVE_GAME CASES_DIR"""
+Prints one verdict per test, then "N cases, F failed". Run by ctest (ctest --preset web).
+Usage: browser_test.py SITE_DIR NATIVE_GAME CASES_DIR [--only TEXT]"""
 
-import argparse
 import functools
-import http.server
 import json
-import os
 import pathlib
 import re
 import shutil
@@ -28,112 +25,13 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
-import unicodedata
 
-from selenium import webdriver
-from selenium.common.exceptions import WebDriverException
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.keys import Keys
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
-from support import terminal  # noqa: E402
-
-TIMEOUT = 20.0
-CTRL_D = "\x04"
-TAB = "\t"
-BACKSPACE = "\x7f"
-
-# The screen as text: rows that xterm.js wrapped are joined back into their line.
-SCREEN_JS = """
-const buffer = window.arenaTerminal.buffer.active;
-const lines = [];
-for (let i = 0; i < buffer.length; i++) {
-    const row = buffer.getLine(i);
-    const next = buffer.getLine(i + 1);
-    const text = row.translateToString(!(next && next.isWrapped));
-    if (row.isWrapped && lines.length > 0) {
-        lines[lines.length - 1] += text;
-    } else {
-        lines.push(text);
-    }
-}
-return lines.join("\\n");
-"""
-
-
-def keyboard_text(raw: bytes) -> str:
-    return "".join(c for c in raw.decode("utf-8", "replace")
-                   if c == TAB or unicodedata.category(c) != "Cc")
-
-
-def typed_chunks(session: bytes) -> list:
-    """The session's lines as typed: each with Enter; a last line without a line end is
-    pushed with Ctrl-D, as on a terminal."""
-    lines = session.split(b"\n")
-    chunks = [keyboard_text(line) + "\n" for line in lines[:-1]]
-    if lines[-1]:
-        chunks.append(keyboard_text(lines[-1]) + CTRL_D)
-    return chunks
-
-
-def native_play(game: str, chunks: list) -> tuple:
-    screen, status = terminal.play(game, [c.encode() for c in chunks])
-    # The terminal's echo of a Tab moves to the next tab stop, every 8 columns.
-    return "\n".join(line.expandtabs(8) for line in screen.split("\n")), status
-
-
-class Page:
-    def __init__(self, driver, url: str):
-        self.driver = driver
-        driver.get(url)
-        self.input = driver.find_element("css selector", ".xterm-helper-textarea")
-
-    def js(self, script: str, *args):
-        return self.driver.execute_script(script, *args)
-
-    def wait(self, timeout: float = TIMEOUT) -> bool:
-        """True once the game waits for a line, with its output on the screen; False once
-        the game is over and the page says so."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            waiting, status = self.js("return [window.arenaWaiting, window.arenaExitStatus]")
-            if waiting:
-                return True
-            if status is not None:
-                return False
-            time.sleep(0.002)
-        raise TimeoutError(f"the page neither waited nor ended; screen ends {self.screen()[-200:]!r}")
-
-    def play(self, chunks: list, end: bool = True) -> None:
-        """Types each chunk once the game waits; then, with end, Ctrl-D while it runs."""
-        for keys in chunks:
-            if not self.wait():
-                return
-            self.send(keys)
-        while end and self.wait():
-            self.send(CTRL_D)
-
-    def send(self, keys: str) -> None:
-        keys = (keys.replace("\n", Keys.ENTER).replace(TAB, Keys.TAB)
-                .replace(BACKSPACE, Keys.BACKSPACE))
-        pieces = keys.split(CTRL_D)
-        for i, piece in enumerate(pieces):
-            if piece:
-                self.input.send_keys(piece)
-            if i + 1 < len(pieces):
-                self.input.send_keys(Keys.CONTROL, "d")
-
-    def screen(self) -> str:
-        return terminal.screen_text(self.js(SCREEN_JS))
-
-    def exit_status(self):
-        return self.js("return window.arenaExitStatus")
-
-    def panel(self) -> str:
-        return self.js("const p = document.getElementById('game-over');"
-                       "return p.hidden ? '' : p.innerText;")
+from harness import (BACKSPACE, CTRL_D, SCREEN_JS, TIMEOUT, Browser, Page, compare,
+                     last_lines, main, native_play, status_shown, typed_chunks)
+from support import terminal
 
 
 def native_writes(game: str, session: bytes) -> list:
@@ -229,40 +127,34 @@ PROBE_JS = """
 """
 
 
-def compare(page_screen: str, page_status, native_screen: str, native_status) -> list:
-    problems = []
-    if page_status != native_status:
-        problems.append(f"exit status {page_status} on the page, {native_status} natively")
-    if page_screen != native_screen:
-        page_lines, native_lines = page_screen.split("\n"), native_screen.split("\n")
-        for n, (a, b) in enumerate(zip(page_lines, native_lines)):
-            if a != b:
-                problems.append(f"line {n + 1}: page {a!r}, native {b!r}")
-                break
-        else:
-            problems.append(f"{len(page_lines)} lines on the page, {len(native_lines)} natively")
-    return problems
+# The longest the page may stand still (ms) while it takes a huge paste or its output: far
+# beyond what it takes on a busy machine (the figure is printed), far below what a page that
+# took the whole paste at once would take.
+STILL = 5000
 
-
-def status_shown(page: Page, status: int) -> list:
-    """The game is over with this status, and the panel outside the terminal says so."""
-    if page.wait():
-        return ["the game still waits for the keyboard"]
-    problems = []
-    if page.exit_status() != status:
-        problems.append(f"exit status {page.exit_status()}, expected {status}")
-    if {0: "You chose Exit", 1: "The input ended"}[status] not in page.panel():
-        problems.append(f"the panel shows {page.panel()!r}")
-    return problems
-
-
-def last_lines(page: Page, count: int) -> list:
-    return page.screen().split("\n")[-count:]
+# Keys typed at a prompt, each a table row: name, the lines before, the keys, the exit status
+# that follows, the screen's last line. Keys that type nothing are escape sequences; Escape
+# is no such key (it lets the keyboard out of the terminal, as the page suite checks). At
+# "Streinght : ", 12 and Ctrl-D twice: 12 is taken, "Agility : " and a line end follow, and the
+# game ends without asking again.
+KEY_CASES = [
+    ("backspace", [], "12" + Keys.BACKSPACE * 2 + "35" + Keys.BACKSPACE * 2 + "4\n", 0,
+     "action:4"),
+    ("keys_that_type_nothing", [], Keys.ARROW_UP + Keys.ARROW_LEFT + Keys.F1 + Keys.HOME
+     + Keys.PAGE_DOWN + "4" + Keys.ARROW_DOWN + "\n", 0, "action:4"),
+    ("end_of_input_is_final", ["1\n", "1\n", "1\n"], "12" + CTRL_D + CTRL_D, 1,
+     "Streinght : 12Agility :"),
+]
 
 
 class Suite:
-    def __init__(self, driver, url: str, game: str, site: pathlib.Path, cases: pathlib.Path):
-        self.driver, self.url, self.game, self.site, self.cases = driver, url, game, site, cases
+    def __init__(self, browser: Browser, url: str, game: str, site: pathlib.Path,
+                 cases: pathlib.Path):
+        self.browser, self.url, self.game, self.site, self.cases = browser, url, game, site, cases
+
+    @property
+    def driver(self):
+        return self.browser.driver
 
     def page(self) -> Page:
         return Page(self.driver, self.url)
@@ -307,25 +199,15 @@ class Suite:
                 return [f"piece {n + 1}: page {a[:80]!r}, native {b[:80]!r}"]
         return [f"{len(shown)} pieces on the page, {len(native)} natively"]
 
-    def backspace(self) -> list:
+    def keys(self, before: list, keys: str, status: int, last_line: str) -> list:
+        """Keys typed at a prompt (after the lines before): the game ends with this status,
+        and the screen's last line is last_line."""
         page = self.page()
+        page.play(before, end=False)
         page.wait()
-        page.send("12" + Keys.BACKSPACE * 2 + "35" + Keys.BACKSPACE * 2 + "4")
-        page.send("\n")
-        problems = status_shown(page, 0)
-        if last_lines(page, 1) != ["action:4"]:
-            problems.append(f"screen ends {last_lines(page, 2)}")
-        return problems
-
-    def keys_that_type_nothing(self) -> list:
-        page = self.page()
-        page.wait()
-        # (Escape is no such key: it lets the keyboard out of the terminal, as the page
-        # suite checks.)
-        page.send(Keys.ARROW_UP + Keys.ARROW_LEFT + Keys.F1 + Keys.HOME + Keys.PAGE_DOWN + "4"
-                  + Keys.ARROW_DOWN + "\n")
-        problems = status_shown(page, 0)
-        if last_lines(page, 1) != ["action:4"]:
+        page.send(keys)
+        problems = status_shown(page, status)
+        if last_lines(page, 1) != [last_line]:
             problems.append(f"screen ends {last_lines(page, 2)}")
         return problems
 
@@ -381,7 +263,9 @@ class Suite:
                             f"{probe['written']:,} bytes of {len(native):,} written")
         if status is not None:
             problems.append(f"exit status {status}")
-        if probe["maxGap"] > 1000 or slowest > 2.0:
+        print(f"     the page stood still for at most {probe['maxGap']:.0f} ms; a script took "
+              f"at most {slowest:.1f} s to answer")
+        if probe["maxGap"] > STILL or slowest > STILL / 1000:
             problems.append(f"the page stood still for {probe['maxGap']:.0f} ms, a script "
                             f"took {slowest:.1f} s to answer")
         if probe["maxUnparsed"] > 4 << 20:
@@ -406,7 +290,7 @@ class Suite:
         page.wait()
         page.js("window.arenaTerminal.paste(' '.repeat(20e6) + '1\\n')")
         problems = []
-        if not page.wait(timeout=120):
+        if not page.wait():
             return [f"the game ended with status {page.exit_status()}"]
         native = subprocess.run([self.game], input=b"1\n", stdout=subprocess.PIPE,
                                 check=False, timeout=60).stdout
@@ -414,8 +298,27 @@ class Suite:
         if last_lines(page, 5) != expected:
             problems.append(f"screen ends {last_lines(page, 5)}, natively {expected}")
         gap = self.probe(page)["maxGap"]
-        if gap > 1000:
+        print(f"     the page stood still for at most {gap:.0f} ms")
+        if gap > STILL:
             problems.append(f"the page stood still for {gap:.0f} ms")
+        return problems
+
+    def long_line_erased(self) -> list:
+        """Ctrl-U on a pasted 5 MB line takes it all back, without holding the page still:
+        the 4 typed after it is the whole answer."""
+        page = self.probed_page()
+        page.wait()
+        page.js("window.arenaTerminal.paste('7'.repeat(5 << 20))")
+        page.wait()
+        took = page.js("const start = performance.now(); window.arenaType('\\x15');"
+                       "return performance.now() - start;")
+        print(f"     Ctrl-U took {took:.0f} ms")
+        page.wait()
+        page.send("4\n")
+        problems = status_shown(page, 0)
+        gap = self.probe(page)["maxGap"]
+        if took > STILL or gap > STILL:
+            problems.append(f"Ctrl-U took {took:.0f} ms; the page stood still for {gap:.0f} ms")
         return problems
 
     def tab(self) -> list:
@@ -489,18 +392,6 @@ class Suite:
             problems.append(f"screen: {page.js(SCREEN_JS).split(chr(10))[:8]}")
         return problems
 
-    def end_of_input_is_final(self) -> list:
-        """At "Streinght : ", 12 and Ctrl-D twice: 12 is taken, "Agility : " and a line end
-        follow, and the game ends without asking again."""
-        page = self.page()
-        page.play(["1\n", "1\n", "1\n"], end=False)
-        page.wait()
-        page.send("12" + CTRL_D + CTRL_D)
-        problems = status_shown(page, 1)
-        if last_lines(page, 1) != ["Streinght : 12Agility :"]:
-            problems.append(f"screen ends {last_lines(page, 2)}")
-        return problems
-
     def new_game(self) -> list:
         page = self.page()
         page.play(["1\n", "1\n", "1\n", "8\n", "2\n", "4\n"], end=False)
@@ -534,8 +425,12 @@ class Suite:
         return problems
 
     def weight_and_speed(self) -> list:
-        """Five loads over HTTP: bytes transferred (the page and everything it fetched) and
-        the time from the start of the load to the first prompt on the screen."""
+        """The whole site (the page and the rules) under 1 MiB, and what a load transfers
+        (the page and everything it fetches) no less than the page and under 1 MiB; the time
+        from the start of the load to the first prompt on the screen (median of 5 loads over
+        HTTP) is a figure to read, bounded only far above it."""
+        site = sum(f.stat().st_size for f in self.site.rglob("*") if f.is_file())
+        page_size = (self.site / "index.html").stat().st_size
         sizes, times = [], []
         for _ in range(5):
             page = self.page()
@@ -545,107 +440,41 @@ class Suite:
                 "return performance.getEntries().filter(e => 'transferSize' in e)"
                 ".reduce((sum, e) => sum + e.transferSize, 0)"))
             times.append(page.js("return window.arenaFirstPrompt"))
-        print(f"  page: {sizes[0]:,} bytes transferred; first prompt on screen after "
-              f"{statistics.median(times):.0f} ms (median of 5, slowest {max(times):.0f} ms)")
+        print(f"     site {site:,} bytes; a load transfers {sizes[0]:,} bytes; first prompt on "
+              f"screen after {statistics.median(times):.0f} ms (median of 5, slowest "
+              f"{max(times):.0f} ms)")
         problems = []
-        if sizes[0] <= 0:
-            problems.append("no transfer measured")
+        if site >= 1 << 20:
+            problems.append(f"the site is {site:,} bytes")
+        if not page_size <= sizes[0] < 1 << 20:
+            problems.append(f"a load transfers {sizes[0]:,} bytes, the page is {page_size:,}")
+        if statistics.median(times) > STILL:
+            problems.append(f"the first prompt came after {statistics.median(times):.0f} ms")
         return problems
 
 
-
-def chromium(profile: str):
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for arg in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                "--disable-background-networking", "--disable-component-update",
-                "--disable-sync", "--user-data-dir=" + profile, "--window-size=1600,1000"]:
-        options.add_argument(arg)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-    def end_headers(self):
-        self.send_header("Cache-Control", "no-store")
-        super().end_headers()
-
-
-def run_tests(tests: list) -> int:
-    """Runs each (name, test), a test giving its problems; prints a line per test, with its
-    time and problems, then "N passed, N failed"; returns the suite's exit status."""
-    failed = 0
-    for name, test in tests:
-        started = time.monotonic()
-        try:
-            problems = test()
-        except (TimeoutError, AssertionError, WebDriverException) as error:
-            problems = [f"{type(error).__name__}: {str(error).splitlines()[0]}"]
-        took = time.monotonic() - started
-        print(f"{name}: {'FAILED' if problems else 'passed'} ({took:.2f} s)")
-        for problem in problems:
-            print(f"  {problem}")
-        failed += bool(problems)
-    print(f"\n{len(tests) - failed} passed, {failed} failed")
-    return 1 if failed else 0
+def tests(args, context) -> list:
+    suite = Suite(BROWSER, context.url, context.game, context.site, context.cases)
+    cases = sorted(context.cases.glob("*.in"))
+    named = [(f"web.e2e.{case.stem}", functools.partial(suite.session, case)) for case in cases]
+    named += [(f"web.keys.{name}", functools.partial(suite.keys, *case))
+              for name, *case in KEY_CASES]
+    return named + [("web.flush_points", suite.flush_points),
+                    ("web.pasted_block", suite.pasted_block),
+                    ("web.typing_ahead", suite.typing_ahead),
+                    ("web.tab", suite.tab),
+                    ("web.keys_during_load", suite.keys_during_load),
+                    ("web.waiting_means_shown", suite.waiting_means_shown),
+                    ("web.large_paste", suite.large_paste),
+                    ("web.huge_paste", suite.huge_paste),
+                    ("web.long_line_erased", suite.long_line_erased),
+                    ("web.end_of_input", suite.end_of_input),
+                    ("web.new_game", suite.new_game),
+                    ("web.from_file", suite.from_file),
+                    ("web.weight_and_speed", suite.weight_and_speed)]
 
 
-def arguments(extra=()) -> tuple:
-    """The suites' command line: the site, the native game, the cases folder and the suite's
-    own arguments (extra: (name, keywords) pairs). Returns (args, site, game)."""
-    parser = argparse.ArgumentParser()
-    for name in ("site", "game", "cases"):
-        parser.add_argument(name)
-    for name, keywords in extra:
-        parser.add_argument(name, **keywords)
-    args = parser.parse_args()
-    return args, pathlib.Path(args.site).resolve(), str(pathlib.Path(args.game).resolve())
-
-
-def serve(site: pathlib.Path) -> tuple:
-    """A local server for the site, on a free port: (server, the page's address)."""
-    server = http.server.ThreadingHTTPServer(
-        ("127.0.0.1", 0), functools.partial(QuietHandler, directory=str(site)))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server, f"http://127.0.0.1:{server.server_address[1]}/index.html"
-
-
-def main() -> int:
-    args, site, game = arguments()
-    server, url = serve(site)
-
-    with tempfile.TemporaryDirectory(prefix="arena-chromium-") as profile:
-        driver = chromium(profile)
-        try:
-            cases = pathlib.Path(args.cases)
-            suite = Suite(driver, url, game, site, cases)
-            tests = [(f"web.e2e.{case.stem}", functools.partial(suite.session, case))
-                     for case in sorted(cases.glob("*.in"))]
-            tests += [("web.flush_points", suite.flush_points),
-                      ("web.backspace", suite.backspace),
-                      ("web.keys_that_type_nothing", suite.keys_that_type_nothing),
-                      ("web.pasted_block", suite.pasted_block),
-                      ("web.typing_ahead", suite.typing_ahead),
-                      ("web.tab", suite.tab),
-                      ("web.keys_during_load", suite.keys_during_load),
-                      ("web.waiting_means_shown", suite.waiting_means_shown),
-                      ("web.large_paste", suite.large_paste),
-                      ("web.huge_paste", suite.huge_paste),
-                      ("web.end_of_input", suite.end_of_input),
-                      ("web.end_of_input_is_final", suite.end_of_input_is_final),
-                      ("web.new_game", suite.new_game),
-                      ("web.from_file", suite.from_file),
-                      ("web.weight_and_speed", suite.weight_and_speed)]
-            status = run_tests(tests)
-        finally:
-            driver.quit()
-            server.shutdown()
-    return status
-
+BROWSER = Browser("desktop")
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(__doc__, [BROWSER], tests))

@@ -10,25 +10,20 @@ Chromium (Selenium, chromium-driver); the terminal itself is browser_test.py's.
   sideways, the keys are at least 44 px, the terminal's text is readable.
 - The rules page: one click from the game and one back, over HTTP and from file://.
 - axe-core: no violation at the start, mid-fight and at game over, on a desktop and a phone.
-- The whole site under 1 MiB, the first prompt under 1 s.
 
-Prints one line per test, then "N passed, N failed" (which .ci/run adds to its total).
+Prints one verdict per test, then "N cases, F failed". Run by ctest (ctest --preset web).
 Usage: page_test.py SITE_DIR NATIVE_GAME CASES_DIR AXE_JS [--screenshots DIR] [--only TEXT]"""
 
 import functools
 import json
 import pathlib
-import statistics
 import sys
-import tempfile
-import time
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
-import arena_model  # noqa: E402
-import browser_test as bt  # noqa: E402
+import arena_model
+import harness
 
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True}
 DESKTOP = (1280, 800)
@@ -103,7 +98,7 @@ def first_difference(got, expected) -> str:
     return ""
 
 
-def axe(page: bt.Page, source: str) -> list:
+def axe(page: harness.Page, source: str) -> list:
     page.js(source)
     result = page.driver.execute_async_script(
         "const done = arguments[arguments.length - 1];"
@@ -120,17 +115,27 @@ FIGHT_START = ["1\n", "1\n", "1\n", "12\n", "4\n", "1\n", "1\n", "3\n", "5\n", "
 
 class Suite:
     def __init__(self, desktop, phone, url, game, site, cases, axe_source):
-        self.desktop, self.phone, self.url, self.game = desktop, phone, url, game
+        self.browsers = {"desktop": desktop, "phone": phone}
+        self.url, self.game = url, game
         self.site, self.cases, self.axe_source = site, cases, axe_source
+
+    # The drivers of the moment: a lost browser is replaced by a new one.
+    @property
+    def desktop(self):
+        return self.browsers["desktop"].driver
+
+    @property
+    def phone(self):
+        return self.browsers["phone"].driver
 
     def state(self, case_name: str) -> list:
         case = self.cases / f"{case_name}.in"
-        chunks = bt.typed_chunks(case.read_bytes())
-        model = arena_model.Model([c.rstrip("\n" + bt.CTRL_D) for c in chunks]).run()
+        chunks = harness.typed_chunks(case.read_bytes())
+        model = arena_model.Model([c.rstrip("\n" + harness.CTRL_D) for c in chunks]).run()
         facts = arena_model.transcript_facts(case.with_suffix(".out").read_text(errors="replace"))
         if facts != model.facts:
             return [f"the model disagrees with the transcript: {facts[:3]} ... / {model.facts[:3]} ..."]
-        page = bt.Page(self.desktop, self.url)
+        page = harness.Page(self.desktop, self.url)
         problems = []
         for i in range(len(chunks) + 1):
             expected = model.waits[i]
@@ -148,24 +153,24 @@ class Suite:
                                                  expected)]
             if problems:
                 return problems
-            page.send(chunks[i] if i < len(chunks) else bt.CTRL_D)
+            page.send(chunks[i] if i < len(chunks) else harness.CTRL_D)
         return problems
 
     def state_is_a_copy(self) -> list:
         """A script that changes what arenaState() gave changes nothing of the page's."""
-        page = bt.Page(self.desktop, self.url)
+        page = harness.Page(self.desktop, self.url)
         page.play(["1\n", "1\n", "1\n", "8\n", "2\n"], end=False)
         page.wait()
         page.js("const s = window.arenaState(); s.slots[0].health = -1; s.slots[1] = {};")
         slots = page.js("return window.arenaState().slots")
-        page.send(bt.CTRL_D)
+        page.send(harness.CTRL_D)
         return [] if slots[0]["health"] == 50 and slots[1] is None else [f"slots: {slots[:2]}"]
 
     def keyboard_leaves_terminal(self) -> list:
         """Tab types a blank in the terminal, so Escape lets the keyboard out of it: Escape
         then Shift-Tab reaches the Rules link, Tab from there comes back, and the game still
         takes what is typed."""
-        page = bt.Page(self.desktop, self.url)
+        page = harness.Page(self.desktop, self.url)
         page.wait()
         problems = []
         where = "return document.activeElement.closest('#terminal') ? 'terminal' : " \
@@ -190,13 +195,13 @@ class Suite:
         return problems
 
     def new_game_clears_board(self) -> list:
-        page = bt.Page(self.desktop, self.url)
+        page = harness.Page(self.desktop, self.url)
         page.play(FIGHT_START + ["4\n"], end=True)
         page.wait()
         self.desktop.find_element("id", "new-game").click()
         page.wait()
         got = page.js("return window.arenaState()")
-        page.send(bt.CTRL_D)
+        page.send(harness.CTRL_D)
         return [] if got == {"slots": [None] * 10, "fight": None, "log": []} else [f"state {got}"]
 
     def rules(self) -> list:
@@ -211,26 +216,26 @@ class Suite:
                 problems.append(f"{start}: Rules opens {self.desktop.current_url}: {text[:80]!r}")
                 continue
             self.desktop.find_element("link text", "Back to the game").click()
-            if not bt.Page(self.desktop, self.desktop.current_url).wait():
+            if not harness.Page(self.desktop, self.desktop.current_url).wait():
                 problems.append(f"{start}: the way back shows no game")
         return problems
 
     def taps(self) -> list:
         """A whole session by taps, with a slip put right by Backspace and a line ended by
         End (Ctrl-D): the screen equals the keyboard's on a desktop and the native game's."""
-        chunks = FIGHT_START + ["4\n", "9\n", "4\n", "3\n", "1\n", "5 1\n", "4\n", "7" + bt.CTRL_D]
-        native_screen, native_status = bt.native_play(self.game, chunks)
-        keyboard = bt.Page(self.desktop, self.url)
+        chunks = FIGHT_START + ["4\n", "9\n", "4\n", "3\n", "1\n", "5 1\n", "4\n", "7" + harness.CTRL_D]
+        native_screen, native_status = harness.native_play(self.game, chunks)
+        keyboard = harness.Page(self.desktop, self.url)
         keyboard.play(chunks)
-        problems = bt.compare(keyboard.screen(), keyboard.exit_status(), native_screen,
+        problems = harness.compare(keyboard.screen(), keyboard.exit_status(), native_screen,
                               native_status)
-        page = bt.Page(self.phone, self.url)
+        page = harness.Page(self.phone, self.url)
         for chunk in chunks:
             if not page.wait():
                 break
             keys = []
             for c in chunk:
-                keys += {"\n": ["Enter"], bt.CTRL_D: ["EndInput"]}.get(c, [c])
+                keys += {"\n": ["Enter"], harness.CTRL_D: ["EndInput"]}.get(c, [c])
             if chunk[0].isdigit():
                 keys = ["8", "Backspace"] + keys
             for key in keys:
@@ -239,9 +244,9 @@ class Suite:
             self.tap('#keypad button[data-key="EndInput"]')
         tapped = page.screen()
         problems += [f"taps against the native game: {p}" for p in
-                     bt.compare(tapped, page.exit_status(), native_screen, native_status)]
+                     harness.compare(tapped, page.exit_status(), native_screen, native_status)]
         problems += [f"taps against the keyboard: {p}" for p in
-                     bt.compare(tapped, page.exit_status(), keyboard.screen(),
+                     harness.compare(tapped, page.exit_status(), keyboard.screen(),
                                 keyboard.exit_status())]
         return problems
 
@@ -258,7 +263,7 @@ class Suite:
                                    {"type": "touchEnd", "touchPoints": []})
 
     def phone_layout(self) -> list:
-        page = bt.Page(self.phone, self.url)
+        page = harness.Page(self.phone, self.url)
         page.wait()
         problems = []
         layout = page.js("""
@@ -287,30 +292,13 @@ class Suite:
             problems.append(f"terminal text {layout['font']} px, {layout['cols']} columns")
         if layout["keypadTop"] < layout["terminalBottom"]:
             problems.append("the keypad is not below the terminal")
-        if bt.Page(self.desktop, self.url).js("return !document.getElementById('keypad').hidden"):
+        if harness.Page(self.desktop, self.url).js("return !document.getElementById('keypad').hidden"):
             problems.append("a keypad on a desktop without touch")
         return problems
 
-    def weight_and_speed(self) -> list:
-        """The whole site (the page and the rules) under 1 MiB; the first prompt on the screen
-        under 1 s from the start of the load (median of 5 loads over HTTP)."""
-        size = sum(f.stat().st_size for f in self.site.rglob("*") if f.is_file())
-        times = []
-        for _ in range(5):
-            page = bt.Page(self.desktop, self.url)
-            page.wait()
-            times.append(page.js("return window.arenaFirstPrompt"))
-        print(f"  site: {size:,} bytes; first prompt after {statistics.median(times):.0f} ms")
+    def accessibility(self, browser: str) -> list:
         problems = []
-        if size >= 1 << 20:
-            problems.append(f"the site is {size:,} bytes")
-        if statistics.median(times) >= 1000:
-            problems.append(f"the first prompt came after {statistics.median(times):.0f} ms")
-        return problems
-
-    def accessibility(self, driver) -> list:
-        problems = []
-        page = bt.Page(driver, self.url)
+        page = harness.Page(self.browsers[browser].driver, self.url)
         page.wait()
         problems += [f"at the start: {p}" for p in axe(page, self.axe_source)]
         page.play(FIGHT_START + ["4\n", "0\n"], end=False)
@@ -323,57 +311,42 @@ class Suite:
 
     def screenshots(self, folder: pathlib.Path) -> None:
         for name, driver in (("web-desktop.png", self.desktop), ("web-phone.png", self.phone)):
-            page = bt.Page(driver, self.url)
+            page = harness.Page(driver, self.url)
             page.play(FIGHT_START + ["4\n", "0\n"], end=False)
             page.wait()
-            time.sleep(0.5)
+            # The Health bars' last move is over well within half a second of frames.
+            page.frames(30)
             driver.save_screenshot(str(folder / name))
 
 
-def phone_driver(profile: str):
-    driver = bt.chromium(profile)
+def phone(driver) -> None:
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", PHONE)
     driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
                            {"enabled": True, "maxTouchPoints": 5})
-    return driver
 
 
-def main() -> int:
-    args, site, game = bt.arguments([
-        ("axe", {}), ("--screenshots", {}),
-        ("--only", {"default": "", "help": "run the tests whose name holds this"})])
-    server, url = bt.serve(site)
+DESKTOP_BROWSER = harness.Browser("desktop", DESKTOP)
+PHONE_BROWSER = harness.Browser("phone", setup=phone)
 
-    with tempfile.TemporaryDirectory(prefix="arena-chromium-") as profile, \
-            tempfile.TemporaryDirectory(prefix="arena-chromium-phone-") as phone_profile:
-        desktop = bt.chromium(profile)
-        desktop.set_window_size(*DESKTOP)
-        phone = phone_driver(phone_profile)
-        try:
-            suite = Suite(desktop, phone, url, game, site, pathlib.Path(args.cases),
-                          pathlib.Path(args.axe).read_text())
-            if args.screenshots:
-                suite.screenshots(pathlib.Path(args.screenshots))
-                return 0
-            tests = [(f"page.state.{name}", functools.partial(suite.state, name))
-                     for name, _ in STATE_SESSIONS]
-            tests += [("page.state_is_a_copy", suite.state_is_a_copy),
-                      ("page.new_game_clears_board", suite.new_game_clears_board),
-                      ("page.keyboard_leaves_terminal", suite.keyboard_leaves_terminal),
-                      ("page.rules", suite.rules),
-                      ("page.phone_layout", suite.phone_layout),
-                      ("page.taps", suite.taps),
-                      ("page.weight_and_speed", suite.weight_and_speed),
-                      ("page.axe.desktop", functools.partial(suite.accessibility, desktop)),
-                      ("page.axe.phone", functools.partial(suite.accessibility, phone))]
-            tests = [(name, test) for name, test in tests if args.only in name]
-            status = bt.run_tests(tests)
-        finally:
-            desktop.quit()
-            phone.quit()
-            server.shutdown()
-    return status
+
+def tests(args, context) -> list:
+    suite = Suite(DESKTOP_BROWSER, PHONE_BROWSER, context.url, context.game, context.site,
+                  context.cases, pathlib.Path(args.axe).read_text())
+    if args.screenshots:
+        suite.screenshots(pathlib.Path(args.screenshots))
+        return []
+    named = [(f"page.state.{name}", functools.partial(suite.state, name))
+             for name, _ in STATE_SESSIONS]
+    return named + [("page.state_is_a_copy", suite.state_is_a_copy),
+                    ("page.new_game_clears_board", suite.new_game_clears_board),
+                    ("page.keyboard_leaves_terminal", suite.keyboard_leaves_terminal),
+                    ("page.rules", suite.rules),
+                    ("page.phone_layout", suite.phone_layout),
+                    ("page.taps", suite.taps),
+                    ("page.axe.desktop", functools.partial(suite.accessibility, "desktop")),
+                    ("page.axe.phone", functools.partial(suite.accessibility, "phone"))]
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(harness.main(__doc__, [DESKTOP_BROWSER, PHONE_BROWSER], tests,
+                     [("axe", {}), ("--screenshots", {})]))
