@@ -227,6 +227,14 @@ window.addEventListener("hashchange", () => {
     }
 });
 
+// The site kept for play without a network, where it is served (from disk there is no
+// worker, and none is needed).
+if ("serviceWorker" in navigator && /^https?:$/.test(window.location.protocol)) {
+    window.addEventListener("load", () => {
+        navigator.serviceWorker.register("sw.js").catch(() => {});
+    });
+}
+
 window.createArenaModule({
     arenaReadInput: (capacity) => game.readInput(capacity),
     arenaWriteOutput: (bytes) => game.writeOutput(bytes),
