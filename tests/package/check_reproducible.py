@@ -87,7 +87,7 @@ def one_time(package: pathlib.Path) -> tuple[int, list[str]]:
 
 def copy_sources(source: pathlib.Path, copy: pathlib.Path) -> None:
     shutil.rmtree(copy, ignore_errors=True)
-    top_level = {"build", ".git"}
+    top_level = {"build", ".git", ".cache"}
     shutil.copytree(source, copy, symlinks=True, ignore=lambda folder, names: [
         name for name in names if name == "node_modules"
         or (pathlib.Path(folder) == source and name in top_level)])
