@@ -71,8 +71,8 @@ def table(version: str):
 
 # Arguments that could act on a terminal or break the message's two lines, each with the form
 # the message shows it in (which bash reads back, as every form): the shell's $'...' quoting,
-# with escapes for control characters and for bytes that are no UTF-8 text. A Windows command line carries only text in the system's
-# code page, so the cases beyond ASCII run natively only.
+# with escapes for control characters and for bytes that are no UTF-8 text. A Windows command
+# line carries only text in the system's code page, so the cases beyond ASCII run natively only.
 HOSTILE = [
     # argument, as the message shows it, native only
     (b"\x1b]2;pwned\x07", rb"$'\e]2;pwned\a'", False),  # sets the terminal's title
