@@ -89,7 +89,8 @@ def session(cases: pathlib.Path, name: str) -> list:
 
 
 def notice(page: harness.Page) -> str:
-    return page.js("const n = document.getElementById('notice'); return n.hidden ? '' : n.textContent")
+    return page.js("const n = document.getElementById('notice');"
+                   "return n.hidden ? '' : n.textContent")
 
 
 def undo(page: harness.Page) -> None:

@@ -266,7 +266,8 @@ export function decode(code) {
         return { error: "it is too long" };
     }
     for (let i = 0; i < lines.length; i++) {
-        if (untypable.test(lines[i].slice(0, -1)) || (lines[i] === CTRL_D && i !== lines.length - 1)) {
+        const endOfInput = lines[i] === CTRL_D;
+        if (untypable.test(lines[i].slice(0, -1)) || (endOfInput && i !== lines.length - 1)) {
             return { error: "it holds what no keyboard types" };
         }
     }

@@ -82,8 +82,9 @@ function startingLines() {
     const read = decode(text);
     if (read.error) {
         storage.drop();
-        controls.say(from === "link" ? `The link's game cannot be opened (${read.error}): a new game.`
-                                     : "The kept game cannot be read: a new game.");
+        controls.say(from === "link"
+            ? `The link's game cannot be opened (${read.error}): a new game.`
+            : "The kept game cannot be read: a new game.");
         return [];
     }
     return read.lines;

@@ -82,7 +82,8 @@ test("a code from anywhere else is refused with a reason, never thrown at", () =
         for (const b of bytes) {
             hash = Math.imul(hash ^ b, 0x01000193) >>> 0;
         }
-        return `1.${hash.toString(16).padStart(8, "0")}.${Buffer.from(bytes).toString("base64url")}`;
+        const sum = hash.toString(16).padStart(8, "0");
+        return `1.${sum}.${Buffer.from(bytes).toString("base64url")}`;
     };
     const cases = [
         ["", "it is empty"],
