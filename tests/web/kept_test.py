@@ -51,8 +51,13 @@ def clear_storage(driver, url: str) -> None:
         const done = arguments[arguments.length - 1];
         sessionStorage.clear();
         localStorage.clear();
-        (navigator.serviceWorker ? navigator.serviceWorker.getRegistrations()
-                                 : Promise.resolve([]))
+        // Once the page has registered its worker, where it does.
+        const loaded = document.readyState === "complete" ? Promise.resolve()
+            : new Promise((resolve) => window.addEventListener("load", resolve));
+        const registered = navigator.serviceWorker && location.protocol.startsWith("http")
+            ? loaded.then(() => navigator.serviceWorker.ready) : Promise.resolve();
+        registered.then(() => navigator.serviceWorker ? navigator.serviceWorker.getRegistrations()
+                                                      : [])
             .then((rs) => Promise.all(rs.map((r) => r.unregister())))
             .then(() => caches.keys())
             .then((names) => Promise.all(names.map((n) => caches.delete(n))))

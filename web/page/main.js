@@ -36,6 +36,15 @@ import { Typing } from "./typing.js";
 const touch = window.matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
 document.documentElement.classList.toggle("touch", touch);
 
+// The game's module compiles while the page sets up the rest (its hooks are called only once
+// the game plays).
+const loading = window.createArenaModule({
+    arenaReadInput: (capacity) => game.readInput(capacity),
+    arenaWriteOutput: (bytes) => game.writeOutput(bytes),
+    arenaAwaitOutput: () => game.awaitOutput(),
+    arenaEvent: (event) => game.event(event),
+});
+
 const view = createTerminalView(document.getElementById("terminal"), { touch });
 const term = view.term;
 window.arenaTerminal = term;
@@ -236,9 +245,4 @@ if ("serviceWorker" in navigator && /^https?:$/.test(window.location.protocol)) 
     });
 }
 
-window.createArenaModule({
-    arenaReadInput: (capacity) => game.readInput(capacity),
-    arenaWriteOutput: (bytes) => game.writeOutput(bytes),
-    arenaAwaitOutput: () => game.awaitOutput(),
-    arenaEvent: (event) => game.event(event),
-}).then((module) => game.play(module, kept.lines.slice()));
+loading.then((module) => game.play(module, kept.lines.slice()));
