@@ -64,7 +64,7 @@ def restore(driver, url: str, fights: int) -> tuple:
     times = []
     for _ in range(3):
         driver.refresh()
-        page = harness.Page(driver, url)
+        page = harness.Page(driver)
         page.wait()
         times.append(page.js("return window.arenaRestored.ms"))
     return lines, link, times

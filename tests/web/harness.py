@@ -97,10 +97,30 @@ def native_play(game: str, chunks: list) -> tuple:
     return "\n".join(line.expandtabs(8) for line in screen.split("\n")), status
 
 
+# Drops the game the page keeps; true when there was one.
+DROP_KEPT_JS = """
+try {
+    const kept = sessionStorage.getItem('arena.game') !== null
+        || localStorage.getItem('arena.game') !== null;
+    sessionStorage.clear();
+    localStorage.clear();
+    return kept;
+} catch (error) {
+    return false;
+}
+"""
+
+
 class Page:
-    def __init__(self, driver, url: str):
+    def __init__(self, driver, url: str | None = None, keep: bool = False):
+        """The page at url with a new game (a game kept by an earlier load is dropped), or
+        with keep, with the game it keeps or its link carries; without url, the page that is
+        open."""
         self.driver = driver
-        driver.get(url)
+        if url is not None:
+            driver.get(url)
+            if not keep and self.js(DROP_KEPT_JS):
+                driver.refresh()
         self.input = driver.find_element("css selector", ".xterm-helper-textarea")
 
     def js(self, script: str, *args):

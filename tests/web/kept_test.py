@@ -180,7 +180,7 @@ class Suite:
             page.wait()
             before = page.screen()
             self.driver.refresh()
-            page = harness.Page(self.driver, self.url)
+            page = harness.Page(self.driver)
             page.wait()
             problems += screen_problems(page, before, f"after {count} lines, the reload")
             page.play(chunks[count:])
@@ -198,7 +198,7 @@ class Suite:
         page.wait()
         for _ in range(2):
             self.driver.refresh()
-            page = harness.Page(self.driver, self.url)
+            page = harness.Page(self.driver)
             page.wait()
         page.play(chunks[9:])
         return harness.compare(page.screen(), page.exit_status(), native_screen, native_status)
@@ -220,7 +220,7 @@ class Suite:
                     self.driver.find_element("link text", "Back to the game").click()
                 else:
                     self.driver.back()
-                page = harness.Page(self.driver, self.driver.current_url)
+                page = harness.Page(self.driver)
                 page.wait()
                 what = f"{start.split(':')[0]}, Rules and {way}"
                 problems += screen_problems(page, before, what)
@@ -239,14 +239,14 @@ class Suite:
         first = self.driver.current_window_handle
         first_screen = page.screen()
         self.driver.switch_to.new_window("tab")
-        second = harness.Page(self.driver, self.url)
+        second = harness.Page(self.driver, self.url, keep=True)
         second.wait()
         problems += screen_problems(second, first_screen, "the new tab")
         second.play(["3\n", "1\n"], end=False)
         second.wait()
         second_screen = second.screen()
         self.driver.switch_to.window(first)
-        page = harness.Page(self.driver, self.url)
+        page = harness.Page(self.driver)
         page.play(["2\n"], end=False)
         page.wait()
         first_screen = page.screen()
@@ -256,7 +256,7 @@ class Suite:
                 handle = [h for h in self.driver.window_handles if h != first][0]
             self.driver.switch_to.window(handle)
             self.driver.refresh()
-            page = harness.Page(self.driver, self.url)
+            page = harness.Page(self.driver)
             page.wait()
             problems += screen_problems(page, screen, f"{what} reloaded")
         self.driver.close()
@@ -332,7 +332,7 @@ class Suite:
                                                       "log": []}:
             problems.append("at the start the board is not empty")
         self.driver.refresh()
-        page = harness.Page(self.driver, self.url)
+        page = harness.Page(self.driver)
         page.wait()
         problems += screen_problems(page, first_screen, "a reload at the start")
         return problems
@@ -345,7 +345,7 @@ class Suite:
         self.driver.find_element("id", "new-game").click()
         page.wait()
         self.driver.refresh()
-        page = harness.Page(self.driver, self.url)
+        page = harness.Page(self.driver)
         page.wait()
         problems = screen_problems(page, first_screen, "New game, then a reload")
         if not page.js(f"return document.querySelector('{UNDO}').disabled"):
@@ -367,7 +367,7 @@ class Suite:
                 problems.append(f"the link {link[:80]!r}")
             clear_storage(self.other.driver, self.url)
             self.other.driver.get("about:blank")
-            other = harness.Page(self.other.driver, link)
+            other = harness.Page(self.other.driver, link, keep=True)
             other.wait()
             problems += screen_problems(other, page.screen(), f"the link after {count} lines")
             if other.js("return location.hash"):
@@ -421,7 +421,7 @@ class Suite:
             clear_storage(self.driver, self.url)
             # From another page: a fragment alone would not load the page again.
             self.driver.get("about:blank")
-            page = harness.Page(self.driver, self.url + fragment)
+            page = harness.Page(self.driver, self.url + fragment, keep=True)
             if not page.wait():
                 problems.append(f"{what}: the game does not wait")
                 continue
@@ -457,7 +457,6 @@ class Suite:
             added = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                                 {"source": script})
             try:
-                self.driver.get(self.url)
                 page = harness.Page(self.driver, self.url)
                 page.play(chunks[:6], end=False)
                 page.wait()
@@ -489,7 +488,7 @@ class Suite:
         page.send("4\n")
         page.wait()
         self.driver.refresh()
-        page = harness.Page(self.driver, self.url)
+        page = harness.Page(self.driver)
         page.wait()
         problems += screen_problems(page, first_screen, "a reload")
         return problems
@@ -511,7 +510,6 @@ class Suite:
             server.shutdown()
             server.server_close()
             for address in (url, url.replace("index.html", "")):
-                self.driver.get(address)
                 page = harness.Page(self.driver, address)
                 page.play(chunks)
                 problems += [f"offline, {address}: {p}" for p in harness.compare(
@@ -541,13 +539,13 @@ class Suite:
             self.driver.execute_async_script(
                 "navigator.serviceWorker.ready.then(() => arguments[0]())")
             self.driver.refresh()
-            page = harness.Page(self.driver, url)
+            page = harness.Page(self.driver)
             page.wait()
             index = folder / "index.html"
             index.write_text(index.read_text().replace("<title>Arena</title>",
                                                        "<title>Arena, again</title>"))
             self.driver.refresh()
-            harness.Page(self.driver, url).wait()
+            harness.Page(self.driver).wait()
             title = self.driver.title
             return [] if title == "Arena, again" else [f"the next load shows {title!r}"]
         finally:
@@ -563,7 +561,7 @@ class Suite:
             "navigator.serviceWorker.ready.then(() => arguments[0]())")
         self.driver.get_log("browser")
         self.driver.refresh()
-        page = harness.Page(self.driver, self.url)
+        page = harness.Page(self.driver)
         page.wait()
         problems = []
         errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
@@ -589,7 +587,7 @@ class Suite:
         state = page.js("return window.arenaState()")
         link = page.js("return window.arenaShareLink()")
         self.driver.refresh()
-        page = harness.Page(self.driver, self.url)
+        page = harness.Page(self.driver)
         page.wait()
         restored = page.js("return window.arenaRestored")
         problems = []
