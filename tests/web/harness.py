@@ -97,30 +97,31 @@ def native_play(game: str, chunks: list) -> tuple:
     return "\n".join(line.expandtabs(8) for line in screen.split("\n")), status
 
 
-# Drops the game the page keeps; true when there was one.
+# Drops the game the page keeps, before the page's own scripts run.
 DROP_KEPT_JS = """
 try {
-    const kept = sessionStorage.getItem('arena.game') !== null
-        || localStorage.getItem('arena.game') !== null;
-    sessionStorage.clear();
-    localStorage.clear();
-    return kept;
+    sessionStorage.removeItem('arena.game');
+    localStorage.removeItem('arena.game');
 } catch (error) {
-    return false;
 }
 """
 
 
 class Page:
     def __init__(self, driver, url: str | None = None, keep: bool = False):
-        """The page at url with a new game (a game kept by an earlier load is dropped), or
-        with keep, with the game it keeps or its link carries; without url, the page that is
-        open."""
+        """The page at url with a new game (a game kept by an earlier load is dropped as the
+        page loads), or with keep, with the game it keeps or its link carries; without url,
+        the page that is open."""
         self.driver = driver
-        if url is not None:
+        if url is not None and keep:
             driver.get(url)
-            if not keep and self.js(DROP_KEPT_JS):
-                driver.refresh()
+        elif url is not None:
+            script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                            {"source": DROP_KEPT_JS})
+            try:
+                driver.get(url)
+            finally:
+                driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", script)
         self.input = driver.find_element("css selector", ".xterm-helper-textarea")
 
     def js(self, script: str, *args):

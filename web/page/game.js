@@ -212,10 +212,6 @@ export class Game {
     // A new game in this one's place, replaying lines: at once after a game's end, else once
     // the game ends, which it does at once, given the end of input with nothing before it.
     restart(lines) {
-        if (this.module === null) {
-            // Not loaded yet: the first game is still to come.
-            return;
-        }
         if (!this.active) {
             this.play(this.module, lines);
             return;

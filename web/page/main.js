@@ -71,6 +71,8 @@ const controls = createKeptControls(document.getElementById("kept"), {
 const storage = createKeptStorage(window, () => controls.say(
     "This game is not kept in this browser: its storage is refused or full."));
 const kept = new KeptLines(startingLines());
+// What the first game replays: the lines kept before the page took any key.
+const firstLines = kept.lines.slice();
 let saving = false;
 
 // The game a link carries (then the link is this tab's game), else the game kept.
@@ -122,17 +124,29 @@ function keep() {
     });
 }
 
+// A new game in this one's place, replaying lines; at once no longer over.
+function replace(lines) {
+    window.arenaExitStatus = null;
+    gameOver.hide();
+    controls.placeUndo(null);
+    game.restart(lines);
+}
+
 function undo() {
-    if (kept.undo()) {
+    // Before the game has loaded, its first game is still to come.
+    if (game.module !== null && kept.undo()) {
         keep();
-        game.restart(kept.lines.slice());
+        replace(kept.lines.slice());
     }
 }
 
 function newGame() {
+    if (game.module === null) {
+        return;
+    }
     kept.lines = [];
     keep();
-    game.restart([]);
+    replace([]);
 }
 
 function shareLink() {
@@ -245,4 +259,4 @@ if ("serviceWorker" in navigator && /^https?:$/.test(window.location.protocol)) 
     });
 }
 
-loading.then((module) => game.play(module, kept.lines.slice()));
+loading.then((module) => game.play(module, firstLines));
