@@ -6,7 +6,7 @@
   Emulation.setCPUThrottlingRate), on a phone-sized and a desktop-sized page, on a first
   visit (nothing cached) and on a visit the service worker serves;
 - restore: how long a kept game of N fights takes to come back after a reload
-  (window.arenaRestored), against N.
+  (window.arenaRestored), against N, at full speed and with the CPU slowed.
 
 Each figure is the median of REPEATS runs (and the range). Run on Debian's /usr/bin/python3
 after the web build: bench/web_page.py build/web/site [--repeats 5] [--rate 6]"""
@@ -53,7 +53,7 @@ def first_prompt(browser, url: str, rate: float, served_by_worker: bool) -> floa
         driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 1})
 
 
-def restore(driver, url: str, fights: int) -> tuple:
+def restore(driver, url: str, fights: int, slowed: float) -> tuple:
     kept_test.clear_storage(driver, url)
     page = harness.Page(driver, url)
     page.wait()
@@ -61,12 +61,18 @@ def restore(driver, url: str, fights: int) -> tuple:
     lines = driver.execute_async_script(kept_test.LONG_GAME_JS, fights)
     page.wait()
     link = len(page.js("return window.arenaShareLink()"))
-    times = []
-    for _ in range(3):
-        driver.refresh()
-        page = harness.Page(driver)
-        page.wait()
-        times.append(page.js("return window.arenaRestored.ms"))
+    times = {}
+    for rate in (1, slowed):
+        times[rate] = []
+        for _ in range(3):
+            driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": rate})
+            try:
+                driver.refresh()
+                page = harness.Page(driver)
+                page.wait()
+                times[rate].append(page.js("return window.arenaRestored.ms"))
+            finally:
+                driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 1})
     return lines, link, times
 
 
@@ -98,9 +104,9 @@ def main() -> int:
             browser = harness.Browser("bench-restore", (1280, 800))
             browsers.append(browser)
             for fights in (10, 100, 300, 1000):
-                lines, link, times = restore(browser.driver, url, fights)
+                lines, link, times = restore(browser.driver, url, fights, args.rate)
                 print(f"restore, {fights} fights ({lines} lines, a link of {link} characters): "
-                      f"{figure(times)}")
+                      f"{figure(times[1])}; at {args.rate:g}x {figure(times[args.rate])}")
     finally:
         for browser in browsers:
             browser.quit()

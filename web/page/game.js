@@ -201,9 +201,10 @@ export class Game {
             this.endReplay();
         }
         this.hooks.ended({ unreadBytes: unread.bytes, unreadEnd: unread.ended, unreplayed });
-        // The game is over once its last words are on the screen, unless another began.
+        // The game is over once its last words are on the screen, unless another is on its
+        // way (the terminal may have shown them all already, before this game's end is done).
         this.flow.whenShown(() => {
-            if (this.count === game && !this.active) {
+            if (this.count === game && this.next === null) {
                 this.hooks.over(status);
             }
         });
