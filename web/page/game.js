@@ -9,7 +9,7 @@
 // Replayed output is handed to the terminal in pieces of about this size.
 const replayPiece = 1 << 20;
 // A replay gives the page a turn at least this often (ms).
-const replayTurn = 40;
+const replayTurn = 250;
 
 export class Game {
     // hooks: start() as a game starts; reset() before a game that follows another, once the
@@ -63,6 +63,19 @@ export class Game {
             this.announce();
         });
         return bytes;
+    }
+
+    // A read served at once, the game not suspended (which costs the most in a replay), while
+    // a replay has lines at hand and the page has had a turn lately; null for the usual way.
+    readReady(capacity) {
+        const replay = this.replay;
+        if (replay === null || performance.now() - replay.turn >= replayTurn) {
+            return null;
+        }
+        if (!this.queue.ready && replay.at < replay.lines.length) {
+            this.replayLine();
+        }
+        return this.queue.ready ? this.queue.take(capacity) : null;
     }
 
     writeOutput(bytes) {

@@ -40,6 +40,7 @@ document.documentElement.classList.toggle("touch", touch);
 // the game plays).
 const loading = window.createArenaModule({
     arenaReadInput: (capacity) => game.readInput(capacity),
+    arenaReadReady: (capacity) => game.readReady(capacity),
     arenaWriteOutput: (bytes) => game.writeOutput(bytes),
     arenaAwaitOutput: () => game.awaitOutput(),
     arenaEvent: (event) => game.event(event),
