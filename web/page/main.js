@@ -14,6 +14,8 @@
 // The game itself comes as window.createArenaModule, from the script before this one.
 import { createBoard } from "./board.js";
 import { CursorColumn } from "./cursor_column.js";
+import { createEndControl } from "./end_control.js";
+import { routeKeys } from "./focus.js";
 import { Game } from "./game.js";
 import { createGameOver } from "./game_over.js";
 import { InputQueue } from "./input_queue.js";
@@ -25,11 +27,11 @@ import { createTerminalView } from "./terminal_view.js";
 import { Typing } from "./typing.js";
 
 // Where the main pointer is a finger, the keypad stands in for the on-screen keyboard, which
-// loses keys in the terminal's hidden text box on some phones.
-const touch = window.matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
-document.documentElement.classList.toggle("touch", touch);
+// loses keys in the terminal's hidden text box on some phones and covers the keypad. A
+// touch screen with a mouse or touchpad as its main pointer (a laptop's) has a keyboard.
+const coarse = window.matchMedia("(pointer: coarse)");
 
-const view = createTerminalView(document.getElementById("terminal"), { touch });
+const view = createTerminalView(document.getElementById("terminal"), { touch: coarse.matches });
 const term = view.term;
 window.arenaTerminal = term;
 window.arenaWaiting = false;
@@ -49,7 +51,20 @@ const typing = new Typing({ discipline, queue, flow, pageTurn,
     onBusy: (busy) => game.typingBusy(busy) });
 const type = (data) => typing.type(data);
 term.onData(type);
-createKeypad(document.getElementById("keypad"), type, touch);
+routeKeys(document, view, type);
+const keypad = createKeypad(document.getElementById("keypad"), type);
+const endControl = createEndControl(document.getElementById("end"), {
+    endInput: () => type("\x04"),
+    done: () => view.focus(),
+});
+const setTouch = (touch) => {
+    document.documentElement.classList.toggle("touch", touch);
+    view.touch = touch;
+    keypad.shown = touch;
+    view.focus();
+};
+setTouch(coarse.matches);
+coarse.addEventListener("change", () => setTouch(coarse.matches));
 
 const board = createBoard(document.getElementById("slots"), document.getElementById("fight"));
 const gameOver = createGameOver(document.getElementById("game-over"), () => {
@@ -62,6 +77,7 @@ game = new Game({ queue, flow, typing, column, pageTurn, hooks: {
     start() {
         window.arenaExitStatus = null;
         gameOver.hide();
+        endControl.enabled = true;
         board.reset();
         view.focus();
     },
@@ -73,6 +89,7 @@ game = new Game({ queue, flow, typing, column, pageTurn, hooks: {
     },
     over(status) {
         window.arenaExitStatus = status;
+        endControl.enabled = false;
         gameOver.show(status);
     },
 } });
