@@ -239,9 +239,9 @@ class Suite:
             if chunk[0].isdigit():
                 keys = ["8", "Backspace"] + keys
             for key in keys:
-                self.tap(f'#keypad button[data-key="{key}"]')
+                self.tap_key(key)
         while page.wait():
-            self.tap('#keypad button[data-key="EndInput"]')
+            self.tap_key("EndInput")
         tapped = page.screen()
         problems += [f"taps against the native game: {p}" for p in
                      harness.compare(tapped, page.exit_status(), native_screen, native_status)]
@@ -249,6 +249,14 @@ class Suite:
                      harness.compare(tapped, page.exit_status(), keyboard.screen(),
                                 keyboard.exit_status())]
         return problems
+
+    def tap_key(self, key: str) -> None:
+        """A key of the keypad's; End, away from it, asks first."""
+        if key == "EndInput":
+            self.tap("#end-ask")
+            self.tap("#end-yes")
+        else:
+            self.tap(f'#keypad button[data-key="{key}"]')
 
     def tap(self, selector: str) -> None:
         box = self.phone.execute_script(
@@ -282,7 +290,7 @@ class Suite:
             problems.append(f"the page is {layout['scroll']} px wide in {layout['width']} px")
         if not layout["keypad"]:
             problems.append("no keypad on a touch screen")
-        wanted = [str(d) for d in range(10)] + ["-", " ", "Backspace", "Enter", "EndInput"]
+        wanted = [str(d) for d in range(10)] + ["-", " ", "Backspace", "Enter"]
         if sorted(k for k, _, _ in layout["keys"]) != sorted(wanted):
             problems.append(f"keys {[k for k, _, _ in layout['keys']]}")
         small = [k for k, w, h in layout["keys"] if w < 44 or h < 44]

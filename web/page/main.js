@@ -31,7 +31,11 @@ import { Typing } from "./typing.js";
 // touch screen with a mouse or touchpad as its main pointer (a laptop's) has a keyboard.
 const coarse = window.matchMedia("(pointer: coarse)");
 
-const view = createTerminalView(document.getElementById("terminal"), { touch: coarse.matches });
+const view = createTerminalView(document.getElementById("terminal"), {
+    touch: coarse.matches,
+    // Asked only once the page runs, after the output's flow exists.
+    idle: () => flow.behind === 0,
+});
 const term = view.term;
 window.arenaTerminal = term;
 window.arenaWaiting = false;

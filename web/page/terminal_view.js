@@ -19,9 +19,38 @@ function themeOf(element) {
     };
 }
 
+// The first row of the line that the cursor is on, which may wrap over several rows.
+function lineStart(buffer) {
+    let row = buffer.baseY + buffer.cursorY;
+    while (row > 0 && buffer.getLine(row) && buffer.getLine(row).isWrapped) {
+        row--;
+    }
+    return row;
+}
+
+// The cursor's place in its line, counted in cells from the line's start.
+function cursorInLine(term) {
+    const buffer = term.buffer.active;
+    return (buffer.baseY + buffer.cursorY - lineStart(buffer)) * term.cols + buffer.cursorX;
+}
+
+// Puts the cursor back at that place in its line, wrapped to the terminal's width now.
+function placeCursor(term, at) {
+    const buffer = term.buffer.active;
+    const row = lineStart(buffer) + Math.floor(at / term.cols) - buffer.baseY;
+    const column = at % term.cols;
+    if (row >= 0 && row < term.rows &&
+        (row !== buffer.cursorY || column !== buffer.cursorX)) {
+        term.write(`\x1b[${row + 1};${column + 1}H`);
+    }
+}
+
 // touch: the page's keypad types, and the terminal's text box never takes the focus, which
-// would bring up the phone's own keyboard over the keypad. media(query): a MediaQueryList.
-export function createTerminalView(box, { touch, media = (q) => window.matchMedia(q) }) {
+// would bring up the phone's own keyboard over the keypad. idle(): true when everything
+// written to the terminal is on the screen (the cursor is where the text left it).
+// media(query): a MediaQueryList.
+export function createTerminalView(box, { touch, idle = () => true,
+    media = (q) => window.matchMedia(q) }) {
     const root = box.ownerDocument.documentElement;
     const stillMotion = media("(prefers-reduced-motion: reduce)");
     const term = new Terminal({
@@ -59,12 +88,20 @@ export function createTerminalView(box, { touch, media = (q) => window.matchMedi
 
     const refit = () => {
         const size = fontSizeFor(box.clientWidth);
+        // Where the cursor is in its line, taken before the line is wrapped anew: xterm.js
+        // moves the line's text but may leave the cursor at its old column, where the next
+        // key would overwrite the prompt.
+        const at = idle() ? cursorInLine(term) : null;
+        const before = [term.cols, term.rows];
         if (size !== term.options.fontSize) {
             term.options.fontSize = size;
         }
         fit.fit();
+        if (at !== null && (term.cols !== before[0] || term.rows !== before[1])) {
+            placeCursor(term, at);
+        }
     };
-    refit();
+    fit.fit();
     // The next Tab or Shift-Tab after Escape moves on from the terminal as from any other
     // part of the page.
     term.attachCustomKeyEventHandler((event) => {
