@@ -1,13 +1,11 @@
 // End: the end of input (Ctrl-D) for a page without a keyboard, away from the keypad's Enter,
-// and asked for twice: End opens "End the game?" with Keep playing and End the game beside
-// it, and only End the game types Ctrl-D. A double tap on End opens and closes the question.
+// and asked for twice: End opens a row below it, "End the game?" and Keep playing (under End),
+// and only a tap on "End the game?" types Ctrl-D. A double tap on End opens and closes it.
 import { listenForTaps } from "./taps.js";
 
-// box: the control's element (#end-ask, #end-confirm, #end-keep, #end-yes inside it);
-// endInput() types Ctrl-D; done() is told when the question closes, to put the focus back.
-export function createEndControl(box, { endInput, done }) {
-    const ask = box.querySelector("#end-ask");
-    const confirm = box.querySelector("#end-confirm");
+// ask: End; confirm: its question's row, #end-keep and #end-yes in it; endInput() types
+// Ctrl-D; done() is told when the question closes, to put the focus back.
+export function createEndControl(ask, confirm, { endInput, done }) {
     const setOpen = (open) => {
         confirm.hidden = !open;
         ask.setAttribute("aria-expanded", String(open));
@@ -16,7 +14,8 @@ export function createEndControl(box, { endInput, done }) {
         setOpen(false);
         done();
     };
-    listenForTaps(box, "button", (button) => {
+    const taps = (group, selector) => listenForTaps(group, selector, act);
+    function act(button) {
         if (button === ask) {
             if (confirm.hidden) {
                 setOpen(true);
@@ -29,8 +28,10 @@ export function createEndControl(box, { endInput, done }) {
             close();
             endInput();
         }
-    });
-    box.addEventListener("keydown", (event) => {
+    }
+    taps(ask.parentElement, "#end-ask");
+    taps(confirm, "button");
+    confirm.addEventListener("keydown", (event) => {
         if (event.key === "Escape" && !confirm.hidden) {
             event.preventDefault();
             close();
@@ -39,7 +40,7 @@ export function createEndControl(box, { endInput, done }) {
     return {
         // Only while a game runs: there is no input to end otherwise.
         set enabled(value) {
-            box.hidden = !value;
+            ask.hidden = !value;
             if (!value) {
                 setOpen(false);
             }

@@ -57,7 +57,8 @@ const type = (data) => typing.type(data);
 term.onData(type);
 routeKeys(document, view, type);
 const keypad = createKeypad(document.getElementById("keypad"), type);
-const endControl = createEndControl(document.getElementById("end"), {
+const endControl = createEndControl(document.getElementById("end-ask"),
+    document.getElementById("end-confirm"), {
     endInput: () => type("\x04"),
     done: () => view.focus(),
 });
