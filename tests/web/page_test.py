@@ -12,7 +12,7 @@ Chromium (Selenium, chromium-driver); the terminal itself is browser_test.py's.
 - axe-core: no violation at the start, mid-fight and at game over, on a desktop and a phone.
 
 Prints one verdict per test, then "N cases, F failed". Run by ctest (ctest --preset web).
-Usage: page_test.py SITE_DIR NATIVE_GAME CASES_DIR AXE_JS [--screenshots DIR] [--only TEXT]"""
+Usage: page_test.py SITE_DIR NATIVE_GAME CASES_DIR AXE_JS [--only TEXT]"""
 
 import functools
 import json
@@ -317,15 +317,6 @@ class Suite:
         problems += [f"at game over: {p}" for p in axe(page, self.axe_source)]
         return problems
 
-    def screenshots(self, folder: pathlib.Path) -> None:
-        for name, driver in (("web-desktop.png", self.desktop), ("web-phone.png", self.phone)):
-            page = harness.Page(driver, self.url)
-            page.play(FIGHT_START + ["4\n", "0\n"], end=False)
-            page.wait()
-            # The Health bars' last move is over well within half a second of frames.
-            page.frames(30)
-            driver.save_screenshot(str(folder / name))
-
 
 def phone(driver) -> None:
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", PHONE)
@@ -340,9 +331,6 @@ PHONE_BROWSER = harness.Browser("phone", setup=phone)
 def tests(args, context) -> list:
     suite = Suite(DESKTOP_BROWSER, PHONE_BROWSER, context.url, context.game, context.site,
                   context.cases, pathlib.Path(args.axe).read_text())
-    if args.screenshots:
-        suite.screenshots(pathlib.Path(args.screenshots))
-        return []
     named = [(f"page.state.{name}", functools.partial(suite.state, name))
              for name, _ in STATE_SESSIONS]
     return named + [("page.state_is_a_copy", suite.state_is_a_copy),
@@ -357,4 +345,4 @@ def tests(args, context) -> list:
 
 if __name__ == "__main__":
     sys.exit(harness.main(__doc__, [DESKTOP_BROWSER, PHONE_BROWSER], tests,
-                     [("axe", {}), ("--screenshots", {})]))
+                     [("axe", {})]))
