@@ -419,8 +419,9 @@ class Suite:
             tap(driver, selector)
             page.frames(2)
             if n == 0:
-                shown = page.js("return [!document.getElementById('end-confirm').hidden,"
-                                " document.getElementById('end-ask').getAttribute('aria-expanded')]")
+                shown = page.js(
+                    "return [!document.getElementById('end-confirm').hidden,"
+                    " document.getElementById('end-ask').getAttribute('aria-expanded')]")
                 if shown != [True, "true"]:
                     problems.append(f"End shows no question: {shown}")
         if ends:
@@ -476,9 +477,10 @@ class Suite:
         page.wait()
         page.frames(30)
         bars = page.js("return Array.from(document.querySelectorAll('.meter'), (m) => {"
-                       "const f = m.querySelector('.fill');"
-                       "return [getComputedStyle(m).backgroundColor,"
-                       " getComputedStyle(f).backgroundColor, f.getBoundingClientRect().width]; });")
+                       " const f = m.querySelector('.fill');"
+                       " return [getComputedStyle(m).backgroundColor,"
+                       "  getComputedStyle(f).backgroundColor,"
+                       "  f.getBoundingClientRect().width]; });")
         page.send(harness.CTRL_D)
         if len(bars) != 2:
             return [f"{len(bars)} Health bars mid-fight"]
