@@ -7,7 +7,7 @@
   and every control shown are inside the window (from their rectangles against the visual
   viewport) and nothing scrolls sideways.
 - Rotations and resizes at a prompt, a bonus prompt with an answer half typed among them: the
-  prompt line stays whole with the answer after it, the font and the terminal's size are
+  prompt line stays whole with the answer after it, the font and the terminal's columns are
   those of a page loaded at that size, and the finished session's screen is the native
   game's.
 - Focus: a tapped key then a hardware Enter, a tap on the terminal of a touch page, a click
@@ -274,7 +274,7 @@ class Suite:
     def rotations(self, browser, mobile, sizes, typed) -> list:
         """At the first bonus prompt, with typed typed, the window turns or changes size: the
         prompt line stays whole with the answer after it and on the screen, the font and the
-        terminal's size are a fresh page's at that size; then the answer is finished and the
+        terminal's columns are a fresh page's at that size; then the answer is finished and the
         screen is the native game's."""
         driver = self.fresh(browser, sizes[0], mobile)
         page = harness.Page(driver, self.url)
@@ -294,17 +294,18 @@ class Suite:
             if cursor != {"line": BONUS_PROMPT + typed, "cursor": len(BONUS_PROMPT + typed)}:
                 problems.append(f"at {size}: the cursor's line {cursor['line']!r}, the cursor "
                                 f"at {cursor['cursor']}")
-            seen[size] = (facts["font"], facts["size"])
+            seen[size] = (facts["font"], facts["size"][0])
         page.send("4\n")
         problems += native_problems(page, self.game, FIGHT_START + [typed + "4\n"])
-        for size, (font, terminal) in seen.items():
+        # The rows are what the controls of the question asked leave; the width is the size's.
+        for size, (font, columns) in seen.items():
             emulate(driver, size, mobile)
             fresh = harness.Page(driver, self.url)
             fresh.wait()
             facts = fresh.js(LAYOUT_JS)
-            if (facts["font"], facts["size"]) != (font, terminal):
-                problems.append(f"at {size}: font {font} px, terminal {terminal} after turning;"
-                                f" {facts['font']} px, {facts['size']} on a page loaded so")
+            if (facts["font"], facts["size"][0]) != (font, columns):
+                problems.append(f"at {size}: font {font} px, {columns} columns after turning; "
+                                f"{facts['font']} px, {facts['size'][0]} on a page loaded so")
         return problems
 
     # Focus.
