@@ -59,6 +59,7 @@ export function createAnswers(box, type, { onTapped = () => {} } = {}) {
 
     function show() {
         const answers = questions.answers();
+        box.style.minHeight = "";
         if (answers.length === 0) {
             hide();
             return;
@@ -69,10 +70,20 @@ export function createAnswers(box, type, { onTapped = () => {} } = {}) {
         box.hidden = false;
     }
 
+    // While the game works out its answer, the buttons go but the box keeps its place, so
+    // that the terminal and the keys do not move until the next question is known.
+    function holdPlace() {
+        if (!box.hidden) {
+            box.style.minHeight = `${box.offsetHeight}px`;
+        }
+        list.replaceChildren();
+    }
+
     function hide() {
         list.replaceChildren();
         caption.textContent = "";
         delete box.dataset.kind;
+        box.style.minHeight = "";
         box.hidden = true;
     }
 
@@ -86,7 +97,7 @@ export function createAnswers(box, type, { onTapped = () => {} } = {}) {
             if (waiting) {
                 show();
             } else {
-                hide();
+                holdPlace();
             }
         },
         over() {
