@@ -180,7 +180,7 @@ class Suite:
             page.send(harness.CTRL_D)
         shown = page.js(ANSWERS_JS)
         problems = []
-        if shown["question"] is not None or shown["buttons"]:
+        if shown["question"] is not None or shown["buttons"] or shown["box"]:
             problems.append(f"at game over: question {shown['question']}, buttons "
                             f"{shown['buttons']}")
         early = page.js("return window.answersWatch.early")
@@ -207,7 +207,7 @@ class Suite:
             if shown["question"] != expected:
                 return [f"before line {i + 1}: question {shown['question']}, expected {expected}"]
             answers = expected_answers(expected, model.waits[i]["slots"], self.menus)
-            if shown["buttons"] != answers or shown["box"] != bool(answers):
+            if shown["buttons"] != answers or not shown["box"]:
                 return [f"before line {i + 1} ({expected['kind']}): buttons {shown['buttons']}, "
                         f"expected {answers}"]
             page.send(chunks[i] if i < len(chunks) else harness.CTRL_D)

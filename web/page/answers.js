@@ -57,16 +57,18 @@ export function createAnswers(box, type, { onTapped = () => {} } = {}) {
         return b;
     }
 
+    // The box says what is asked; the buttons are there when the answers can be tapped
+    // (Streinght and Agility are typed).
     function show() {
-        const answers = questions.answers();
+        const question = questions.snapshot();
         box.style.minHeight = "";
-        if (answers.length === 0) {
+        if (question === null) {
             hide();
             return;
         }
-        box.dataset.kind = questions.snapshot().kind;
+        box.dataset.kind = question.kind;
         caption.textContent = questions.caption();
-        list.replaceChildren(...answers.map(button));
+        list.replaceChildren(...questions.answers().map(button));
         box.hidden = false;
     }
 

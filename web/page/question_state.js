@@ -20,6 +20,8 @@ const captions = {
     slotToChange: "Slot to change or fill",
     firstHero: "First hero to fight",
     secondHero: "Second hero to fight",
+    streinght: "Type the Streinght, then Enter",
+    agility: "Type the Agility, then Enter",
 };
 const exchangeNames = { direct: "Direct", special: "Special", magic: "Magic" };
 

@@ -98,7 +98,7 @@ test("captions say what is asked; a bonus names the hero and the exchange", asyn
         [[placed(1, "Human", "Warior"), asked("bonus", { slot: 1, exchange: "direct" })],
             "Direct exchange: +4 bonus for 1 Human Warior"],
         [[asked("bonus", { slot: 5, exchange: "magic" })], "Magic exchange: +4 bonus for 5"],
-        [[asked("streinght")], ""],
+        [[asked("streinght")], "Type the Streinght, then Enter"],
         [[], ""],
     ];
     for (const [events, caption] of cases) {
