@@ -103,7 +103,8 @@ export class QuestionState {
         }
         if (asked.kind === "bonus") {
             // The game's own words for the two, as its bonus prompt spells them.
-            return [{ answer: attackAnswer, text: "Atack" }, { answer: defenceAnswer, text: "Defence" }];
+            return [{ answer: attackAnswer, text: "Atack" },
+                    { answer: defenceAnswer, text: "Defence" }];
         }
         return [];
     }
