@@ -9,9 +9,11 @@
 //   arenaExitStatus   the last game's exit status (null while a game runs)
 //   arenaFirstPrompt  when the first game first waited for the keyboard (ms from the page's
 //                     start), null until then
-//   arenaState()      the board's state as the game's events left it: {slots, fight, log}
+//   arenaState()      the board's state as the game's events left it: {slots, fight, log,
+//                     question}, question the read the game waits on (null once it is over)
 //
 // The game itself comes as window.createArenaModule, from the script before this one.
+import { createAnswers } from "./answers.js";
 import { createBoard } from "./board.js";
 import { CursorColumn } from "./cursor_column.js";
 import { createEndControl } from "./end_control.js";
@@ -71,6 +73,9 @@ const setTouch = (touch) => {
 setTouch(coarse.matches);
 coarse.addEventListener("change", () => setTouch(coarse.matches));
 
+const answers = createAnswers(document.getElementById("answers"), type, {
+    onTapped: () => view.focus(),
+});
 const board = createBoard(document.getElementById("slots"), document.getElementById("fight"));
 const gameOver = createGameOver(document.getElementById("game-over"), () => {
     term.reset();
@@ -84,10 +89,12 @@ game = new Game({ queue, flow, typing, column, pageTurn, hooks: {
         gameOver.hide();
         endControl.enabled = true;
         board.reset();
+        answers.reset();
         view.focus();
     },
     waiting(waiting) {
         window.arenaWaiting = waiting;
+        answers.waiting(waiting);
         if (waiting && window.arenaFirstPrompt === null) {
             window.arenaFirstPrompt = performance.now();
         }
@@ -95,16 +102,20 @@ game = new Game({ queue, flow, typing, column, pageTurn, hooks: {
     over(status) {
         window.arenaExitStatus = status;
         endControl.enabled = false;
+        answers.over();
         gameOver.show(status);
     },
 } });
 
 window.arenaType = type;
-window.arenaState = board.state;
+window.arenaState = () => ({ ...board.state(), question: answers.question() });
 
 window.createArenaModule({
     arenaReadInput: (capacity) => game.readInput(capacity),
     arenaWriteOutput: (bytes) => game.writeOutput(bytes),
     arenaAwaitOutput: () => game.awaitOutput(),
-    arenaEvent: (event) => board.event(event),
+    arenaEvent: (event) => {
+        board.event(event);
+        answers.event(event);
+    },
 }).then((module) => game.play(module));
