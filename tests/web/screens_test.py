@@ -193,8 +193,12 @@ SCREENS = [
     ("desktop_zoomed_200", DESKTOP_BROWSER, ZOOMED, False),
 ]
 
-# Turns and resizes at a prompt: (name, browser, mobile, sizes in turn, answer typed first).
+# Turns and resizes at a prompt: (name, browser, mobile, sizes in turn, answer typed first;
+# None: as much as fills the prompt's rows at the first size, where the cursor waits at the
+# end of the last row for the next character to wrap it).
 ROTATIONS = [
+    ("phone_turned_with_the_rows_filled", TOUCH, True,
+     [SMALL_PHONE, PHONE, SIDEWAYS, SMALL_PHONE], None),
     ("phone_turned_at_bonus", TOUCH, True,
      [PHONE, SIDEWAYS, PHONE, SMALL_PHONE, SIDEWAYS, SMALL_PHONE, PHONE], "4"),
     ("phone_turned_at_bonus_untyped", TOUCH, True, [SIDEWAYS, PHONE, SIDEWAYS], ""),
@@ -280,6 +284,9 @@ class Suite:
         page = harness.Page(driver, self.url)
         page.play(FIGHT_START, end=False)
         page.wait()
+        if typed is None:
+            columns = page.js(LAYOUT_JS)["size"][0]
+            typed = "4" * (-len(BONUS_PROMPT) % columns or columns)
         if typed:
             page.send(typed)
         problems = []
@@ -291,7 +298,9 @@ class Suite:
             facts = page.js(LAYOUT_JS)
             problems += [f"at {size}: {p}" for p in layout_problems(facts)]
             cursor = page.js(CURSOR_LINE_JS)
-            if cursor != {"line": BONUS_PROMPT + typed, "cursor": len(BONUS_PROMPT + typed)}:
+            if cursor["line"] != BONUS_PROMPT + typed or cursor["cursor"] not in (
+                    len(BONUS_PROMPT + typed), len(BONUS_PROMPT + typed) - 1 if
+                    len(BONUS_PROMPT + typed) % facts["size"][0] == 0 else -1):
                 problems.append(f"at {size}: the cursor's line {cursor['line']!r}, the cursor "
                                 f"at {cursor['cursor']}")
             seen[size] = (facts["font"], facts["size"][0])

@@ -35,8 +35,9 @@ const coarse = window.matchMedia("(pointer: coarse)");
 
 const view = createTerminalView(document.getElementById("terminal"), {
     touch: coarse.matches,
-    // Asked only once the page runs, after the output's flow exists.
+    // Asked only once the page runs, after the output's flow and the column exist.
     idle: () => flow.behind === 0,
+    cursorAt: () => column.at,
 });
 const term = view.term;
 window.arenaTerminal = term;

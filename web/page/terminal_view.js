@@ -28,28 +28,34 @@ function lineStart(buffer) {
     return row;
 }
 
-// The cursor's place in its line, counted in cells from the line's start.
-function cursorInLine(term) {
-    const buffer = term.buffer.active;
-    return (buffer.baseY + buffer.cursorY - lineStart(buffer)) * term.cols + buffer.cursorX;
-}
-
-// Puts the cursor back at that place in its line, wrapped to the terminal's width now.
+// Puts the cursor where the text left it in its line, at column `at` of the line (as a
+// terminal driver counts it), wrapped to the terminal's width now. At the end of a full row
+// the cursor waits there for the next character to wrap it: rewriting the row's last
+// character leaves it so.
 function placeCursor(term, at) {
     const buffer = term.buffer.active;
-    const row = lineStart(buffer) + Math.floor(at / term.cols) - buffer.baseY;
-    const column = at % term.cols;
-    if (row >= 0 && row < term.rows &&
-        (row !== buffer.cursorY || column !== buffer.cursorX)) {
-        term.write(`\x1b[${row + 1};${column + 1}H`);
+    const start = lineStart(buffer);
+    const full = at > 0 && at % term.cols === 0;
+    const row = start + Math.floor(at / term.cols) - (full ? 1 : 0) - buffer.baseY;
+    const column = full ? term.cols - 1 : at % term.cols;
+    if (row < 0 || row >= term.rows) {
+        return;
+    }
+    const move = `\x1b[${row + 1};${column + 1}H`;
+    if (full) {
+        const cell = buffer.getLine(buffer.baseY + row).getCell(column);
+        term.write(move + (cell && cell.getChars() ? cell.getChars() : " "));
+    } else if (row !== buffer.cursorY || column !== buffer.cursorX) {
+        term.write(move);
     }
 }
 
 // touch: the page's keypad types, and the terminal's text box never takes the focus, which
 // would bring up the phone's own keyboard over the keypad. idle(): true when everything
-// written to the terminal is on the screen (the cursor is where the text left it).
-// media(query): a MediaQueryList.
-export function createTerminalView(box, { touch, idle = () => true,
+// written to the terminal is on the screen; cursorAt(): the cursor's column in its line as a
+// terminal driver counts it (what the terminal wraps not counted). media(query): a
+// MediaQueryList.
+export function createTerminalView(box, { touch, idle = () => false, cursorAt = () => 0,
     media = (q) => window.matchMedia(q) }) {
     const root = box.ownerDocument.documentElement;
     const stillMotion = media("(prefers-reduced-motion: reduce)");
@@ -88,17 +94,16 @@ export function createTerminalView(box, { touch, idle = () => true,
 
     const refit = () => {
         const size = fontSizeFor(box.clientWidth);
-        // Where the cursor is in its line, taken before the line is wrapped anew: xterm.js
-        // moves the line's text but may leave the cursor at its old column, where the next
-        // key would overwrite the prompt.
-        const at = idle() ? cursorInLine(term) : null;
         const before = [term.cols, term.rows];
         if (size !== term.options.fontSize) {
             term.options.fontSize = size;
         }
         fit.fit();
-        if (at !== null && (term.cols !== before[0] || term.rows !== before[1])) {
-            placeCursor(term, at);
+        // xterm.js wraps the cursor's line anew but may leave the cursor at its old column,
+        // where the next key would overwrite the prompt. With everything written on the
+        // screen, the cursor goes back after the prompt and what was typed after it.
+        if ((term.cols !== before[0] || term.rows !== before[1]) && idle()) {
+            placeCursor(term, cursorAt());
         }
     };
     fit.fit();
