@@ -392,6 +392,21 @@ class Suite:
         tap(driver, key("Enter"))
         return native_problems(page, self.game, [typed + "\n"])
 
+    def answer_slides(self) -> list:
+        """A tap on an answer that slides on it chooses it, as a tap that does not."""
+        driver = self.fresh(TOUCH, PHONE, True)
+        page = harness.Page(driver, self.url)
+        page.wait()
+        answer = '#answers button[data-answer="1"]'
+        touch(driver, "touchStart", [dict(key_centre(driver, answer, -20, -4), id=0)])
+        touch(driver, "touchMove", [dict(key_centre(driver, answer, 0, 4), id=0)])
+        touch(driver, "touchMove", [dict(key_centre(driver, answer, 20, 4), id=0)])
+        touch(driver, "touchEnd", [])
+        page.wait()
+        focused = page.js("return document.activeElement.dataset.answer || null")
+        problems = [f"the answer {focused} keeps the focus"] if focused else []
+        return problems + native_problems(page, self.game, ["1\n"])
+
     # End.
 
     def end_is_away_from_enter(self) -> list:
@@ -579,6 +594,7 @@ def tests(args, context) -> list:
               ("screens.focus.touch_laptop", suite.touch_laptop)]
     named += [(f"screens.taps.{name}", functools.partial(suite.taps, steps, typed))
               for name, steps, typed in TAPS]
+    named += [("screens.taps.answer_slides_on_it", suite.answer_slides)]
     named += [("screens.end.away_from_enter", suite.end_is_away_from_enter)]
     named += [(f"screens.end.{name}", functools.partial(suite.end_asks, taps, ends))
               for name, taps, ends in END_TAPS]

@@ -2,6 +2,7 @@
 // types the answer's number and Enter (type), exactly as the same keys would, so the terminal
 // shows what typing shows. Drawn from the game's events alone (QuestionState).
 import { QuestionState } from "./question_state.js";
+import { listenForTaps } from "./taps.js";
 
 // Ctrl-U first: a tap answers the question whatever was half typed before it.
 const eraseLine = "\x15";
@@ -14,18 +15,10 @@ export function createAnswers(box, type, { onTapped = () => {} } = {}) {
     const caption = box.querySelector(".answers-caption");
     const list = box.querySelector(".answers-list");
 
-    // A press never takes the focus from where the keys go (nor, on a phone, raises its
-    // keyboard); a keyboard's Enter or Space on a focused answer still clicks it.
-    box.addEventListener("mousedown", (event) => {
-        if (event.target.closest("button")) {
-            event.preventDefault();
-        }
-    });
-    list.addEventListener("click", (event) => {
-        const button = event.target.closest("button[data-answer]");
-        if (!button || !list.contains(button)) {
-            return;
-        }
+    // A tap never takes the focus from where the keys go (nor, on a phone, raises its
+    // keyboard), counts when it slides on its answer and when another overlaps it; a
+    // keyboard's Enter or Space on a focused answer still chooses it.
+    listenForTaps(list, "button[data-answer]", (button) => {
         const hadFocus = document.activeElement === button;
         type(`${eraseLine}${button.dataset.answer}\r`);
         button.blur();
