@@ -8,19 +8,35 @@ Usage: check_arguments.py [--emulator "CMD ARGS"] GAME VERSION"""
 from __future__ import annotations
 
 import os
-import pathlib
 import shutil
 import subprocess
 import sys
+from typing import NamedTuple
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
-from support.game import argument_parser, game_command, report  # noqa: E402
+from support.game import argument_parser, game_command, run_cases
 
 HELP = "help"  # stands for the usage text, checked on its own below
 
 
-def refusal(what: str, argument: str) -> str:
-    return f"arena: {what} '{argument}'\nTry 'arena --help'.\n"
+class Refusal(NamedTuple):
+    """The two lines that refuse an argument, which they show in a quoted form."""
+    text: str
+    argument: str
+    shown: str
+
+
+def refusal(what: str, argument: str, shown: str | None = None) -> Refusal:
+    shown = f"'{argument}'" if shown is None else shown
+    return Refusal(f"arena: {what} {shown}\nTry 'arena --help'.\n", argument, shown)
+
+
+def read_back(bash: str | None, shown: bytes, argument: bytes) -> list[str]:
+    """The quoted form is the shell's: bash reads it back as the argument."""
+    if bash is None:
+        return ["bash not found: the quoted form is not read back"]
+    echoed = subprocess.run([bash, "-c", b"printf %s " + shown],
+                            stdout=subprocess.PIPE, timeout=30).stdout
+    return [] if echoed == argument else [f"bash reads {shown!r} as {echoed!r}"]
 
 
 def table(version: str):
@@ -38,6 +54,13 @@ def table(version: str):
         (["play"], "", refusal("unexpected argument", "play"), 2),
         (["-"], "", refusal("unexpected argument", "-"), 2),
         ([""], "", refusal("unexpected argument", ""), 2),
+        # What the shell would take for its own, quoted so that it reads it back.
+        (["it's"], "", refusal("unexpected argument", "it's", r"'it'\''s'"), 2),
+        (["'"], "", refusal("unexpected argument", "'", r"''\'''"), 2),
+        (["-it's"], "", refusal("unknown option", "-it's", r"'-it'\''s'"), 2),
+        (["a b"], "", refusal("unexpected argument", "a b"), 2),
+        (["$HOME*"], "", refusal("unexpected argument", "$HOME*"), 2),
+        ([r'\"`'], "", refusal("unexpected argument", r'\"`'), 2),
         # Arguments are taken in order; the first that asks for something decides.
         (["--help", "play"], HELP, "", 0),
         (["--version", "--help"], version_line, "", 0),
@@ -47,9 +70,9 @@ def table(version: str):
 
 
 # Arguments that could act on a terminal or break the message's two lines, each with the form
-# the message shows it in: the shell's $'...' quoting, with escapes for control characters and
-# for bytes that are no UTF-8 text. A Windows command line carries only text in the system's
-# code page, so the cases beyond ASCII run natively only.
+# the message shows it in (which bash reads back, as every form): the shell's $'...' quoting,
+# with escapes for control characters and for bytes that are no UTF-8 text. A Windows command
+# line carries only text in the system's code page, so the cases beyond ASCII run natively only.
 HOSTILE = [
     # argument, as the message shows it, native only
     (b"\x1b]2;pwned\x07", rb"$'\e]2;pwned\a'", False),  # sets the terminal's title
@@ -72,38 +95,26 @@ HOSTILE = [
 ]
 
 
-def check_hostile(game: list[str], native: bool) -> int:
-    """Each hostile argument is refused in exactly the two lines, with no control byte."""
-    failures = 0
-    bash = shutil.which("bash") if native else None
-    for argument, shown, native_only in HOSTILE:
-        if native_only and not native:
-            continue
-        result = run(game, [argument])
-        what = b"unknown option" if argument[:1] == b"-" and len(argument) > 1 \
-            else b"unexpected argument"
-        expected = b"arena: " + what + b" " + shown + b"\nTry 'arena --help'.\n"
-        faults = []
-        if result.stderr != expected:
-            faults.append(f"standard error {result.stderr!r}, expected {expected!r}")
-        if result.stderr.count(b"\n") != 2 or not result.stderr.endswith(b"\n"):
-            faults.append("standard error is not two lines")
-        controls = [byte for byte in result.stderr.replace(b"\n", b"")
-                    if byte < 0x20 or byte == 0x7f]
-        text = result.stderr.decode("utf-8", "replace")
-        controls += [c for c in text if "\x80" <= c <= "\x9f" or c == "\ufffd"]
-        if controls:
-            faults.append(f"standard error holds control or stray bytes {controls!r}")
-        if result.stdout or result.returncode != 2:
-            faults.append(f"status {result.returncode}, standard output {result.stdout[:80]!r}")
-        # The quoted form is the shell's: it gives the argument back.
-        if bash:
-            echoed = subprocess.run([bash, "-c", b"printf %s " + shown],
-                                    stdout=subprocess.PIPE, timeout=30).stdout
-            if echoed != argument:
-                faults.append(f"bash reads {shown!r} as {echoed!r}")
-        failures += report(f"arena {argument!r}", faults)
-    return failures
+def hostile_problems(game: list[str], argument: bytes, shown: bytes, bash: str | None) -> list[str]:
+    """A hostile argument is refused in exactly the two lines, with no control byte."""
+    result = run(game, [argument])
+    what = b"unknown option" if argument[:1] == b"-" and len(argument) > 1 \
+        else b"unexpected argument"
+    expected = b"arena: " + what + b" " + shown + b"\nTry 'arena --help'.\n"
+    faults = []
+    if result.stderr != expected:
+        faults.append(f"standard error {result.stderr!r}, expected {expected!r}")
+    if result.stderr.count(b"\n") != 2 or not result.stderr.endswith(b"\n"):
+        faults.append("standard error is not two lines")
+    controls = [byte for byte in result.stderr.replace(b"\n", b"")
+                if byte < 0x20 or byte == 0x7f]
+    text = result.stderr.decode("utf-8", "replace")
+    controls += [c for c in text if "\x80" <= c <= "\x9f" or c == "\ufffd"]
+    if controls:
+        faults.append(f"standard error holds control or stray bytes {controls!r}")
+    if result.stdout or result.returncode != 2:
+        faults.append(f"status {result.returncode}, standard output {result.stdout[:80]!r}")
+    return faults + read_back(bash, shown, argument)
 
 
 def check_usage(text: str) -> list[str]:
@@ -134,9 +145,10 @@ def main() -> int:
     parser.add_argument("version")
     args = parser.parse_args()
     game, version = game_command(args), args.version
-    failures = 0
     usage_texts = set()
-    for arguments, out, err, status in table(version):
+    bash = shutil.which("bash")
+
+    def listed(arguments, out, err, status) -> list[str]:
         result = run(game, arguments)
         actual_out = result.stdout.decode("utf-8", "replace")
         actual_err = result.stderr.decode("utf-8", "replace")
@@ -146,27 +158,39 @@ def main() -> int:
             faults += check_usage(actual_out)
         elif actual_out != out:
             faults.append(f"standard output {actual_out[:300]!r}, expected {out!r}")
+        if isinstance(err, Refusal):
+            faults += read_back(bash, err.shown.encode(), err.argument.encode())
+            err = err.text
         if actual_err != err:
             faults.append(f"standard error {actual_err!r}, expected {err!r}")
         if result.returncode != status:
             faults.append(f"status {result.returncode}, expected {status}")
-        failures += report(f"arena {' '.join(map(repr, arguments))}", faults)
-    failures += report("--help and -h write the same text",
-                       [] if len(usage_texts) <= 1 else ["they differ"])
-    failures += check_hostile(game, native=not args.emulator)
+        return faults
 
     # Help that cannot be written is an error like any other failed write.
-    if os.path.exists("/dev/full"):
+    def help_to_full_device() -> list[str]:
         with open("/dev/full", "wb") as full:
             result = run(game, ["--help"], stdout=full)
         expected = "arena: cannot write standard output: No space left on device\n"
         actual = result.stderr.decode("utf-8", "replace")
-        failures += report("arena --help >/dev/full",
-                           [] if result.returncode == 2 and actual == expected else
-                           [f"status {result.returncode}, standard error {actual!r}"])
+        return [] if result.returncode == 2 and actual == expected else \
+            [f"status {result.returncode}, standard error {actual!r}"]
 
-    print(f"{failures} failed")
-    return 1 if failures else 0
+    native = not args.emulator
+    cases = [(f"arena {' '.join(map(repr, arguments))}",
+              lambda row=(arguments, out, err, status): listed(*row))
+             for arguments, out, err, status in table(version)]
+    # After the table's runs, which gather the usage texts.
+    cases.append(("--help and -h write the same text",
+                  lambda: [] if len(usage_texts) == 1 else
+                  [f"{len(usage_texts)} different texts"]))
+    cases += [(f"arena {argument!r}",
+               lambda argument=argument, shown=shown: hostile_problems(game, argument, shown,
+                                                                        bash))
+              for argument, shown, native_only in HOSTILE if native or not native_only]
+    if os.path.exists("/dev/full"):
+        cases.append(("arena --help >/dev/full", help_to_full_device))
+    return run_cases(cases)
 
 
 if __name__ == "__main__":
