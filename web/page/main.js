@@ -9,13 +9,15 @@
 //   arenaExitStatus   the last game's exit status (null while a game runs)
 //   arenaFirstPrompt  when the first game first waited for the keyboard (ms from the page's
 //                     start), null until then
-//   arenaState()      the board's state as the game's events left it: {slots, fight, log}
+//   arenaState()      the board's state as the game's events left it: {slots, fight, log};
+//                     fight is {first, second, winner, refused, health, turn}
 //
 // The game itself comes as window.createArenaModule, from the script before this one.
 import { createBoard } from "./board.js";
 import { CursorColumn } from "./cursor_column.js";
 import { Game } from "./game.js";
 import { createGameOver } from "./game_over.js";
+import { createHowToPlay } from "./how_to_play.js";
 import { InputQueue } from "./input_queue.js";
 import { createKeypad } from "./keypad.js";
 import { LineDiscipline } from "./line_discipline.js";
@@ -51,7 +53,9 @@ const type = (data) => typing.type(data);
 term.onData(type);
 createKeypad(document.getElementById("keypad"), type, touch);
 
-const board = createBoard(document.getElementById("slots"), document.getElementById("fight"));
+const board = createBoard(document.getElementById("slots"), document.getElementById("fight"),
+                          document.getElementById("fight-news"));
+createHowToPlay(document.getElementById("how-to-open"), document.getElementById("how-to"));
 const gameOver = createGameOver(document.getElementById("game-over"), () => {
     term.reset();
     column.at = 0;
@@ -73,7 +77,7 @@ game = new Game({ queue, flow, typing, column, pageTurn, hooks: {
     },
     over(status) {
         window.arenaExitStatus = status;
-        gameOver.show(status);
+        gameOver.show(status, board.fights());
     },
 } });
 
