@@ -105,13 +105,13 @@ export function createBoard(slotsList, fightPanel, news) {
     }
 
     function strikesByTurn() {
-        const count = board.turns.length;
+        const lastStrike = board.turns.flatMap((t) => t.strikes).at(-1);
         return element("ol", { class: "turns", tabindex: "0", "aria-label": "Strikes by turn" },
-            ...board.turns.map((t, i) => element("li", {},
+            ...board.turns.map((t) => element("li", {},
                 element("h4", { text: `Turn ${t.turn}` }),
                 t.strikes.length
-                    ? element("ol", { class: "strikes" }, ...t.strikes.map((s, j) =>
-                        strikeItem(s, i === count - 1 && j === t.strikes.length - 1)))
+                    ? element("ol", { class: "strikes" },
+                              ...t.strikes.map((s) => strikeItem(s, s === lastStrike)))
                     : element("p", { class: "quiet", text: "No strike yet." }))));
     }
 
