@@ -104,15 +104,15 @@ export function createBoard(slotsList, fightPanel, news) {
         return element("li", last ? { class: "last" } : {}, what, sum);
     }
 
-    function strikesByTurn() {
+    // The turns' items for the list of strikes by turn.
+    function turnItems() {
         const lastStrike = board.turns.flatMap((t) => t.strikes).at(-1);
-        return element("ol", { class: "turns", tabindex: "0", "aria-label": "Strikes by turn" },
-            ...board.turns.map((t) => element("li", {},
-                element("h4", { text: `Turn ${t.turn}` }),
-                t.strikes.length
-                    ? element("ol", { class: "strikes" },
-                              ...t.strikes.map((s) => strikeItem(s, s === lastStrike)))
-                    : element("p", { class: "quiet", text: "No strike yet." }))));
+        return board.turns.map((t) => element("li", {},
+            element("h4", { text: `Turn ${t.turn}` }),
+            t.strikes.length
+                ? element("ol", { class: "strikes" },
+                          ...t.strikes.map((s) => strikeItem(s, s === lastStrike)))
+                : element("p", { class: "quiet", text: "No strike yet." })));
     }
 
     // What the fight panel draws now: the fight, and for a fight fought its parts that stay
@@ -139,8 +139,13 @@ export function createBoard(slotsList, fightPanel, news) {
         }
         if (shown.fight !== fight) {
             const boxes = board.fighters.map(fighterBox);
+            // The list stays through the fight, so that it keeps the focus a keyboard gave it
+            // to scroll.
             shown = { fight, boxes, status: element("p", { class: "status" }),
-                      strikes: element("div", { class: "strikes-box" }) };
+                      strikes: element("div", { class: "strikes-box" }),
+                      turns: element("ol", { class: "turns", tabindex: "0",
+                                             "aria-label": "Strikes by turn" }) };
+            shown.strikes.append(element("p", { class: "quiet", text: "None yet." }));
             fightPanel.replaceChildren(
                 element("div", { class: "fighters" }, boxes[0].box,
                         element("span", { class: "versus", "aria-hidden": "true", text: "vs" }),
@@ -151,12 +156,13 @@ export function createBoard(slotsList, fightPanel, news) {
                                              fight.winner === board.fighters[i].slot));
         shown.status.textContent = fight.winner === null ? `Turn ${fight.turn} of 10`
                                                          : board.result();
-        shown.strikes.replaceChildren(board.log.length ? strikesByTurn()
-            : element("p", { class: "quiet", text: "None yet." }));
-        // The newest strike stays in view.
-        const list = shown.strikes.querySelector(".turns");
-        if (list) {
-            list.scrollTop = list.scrollHeight;
+        if (board.log.length) {
+            if (!shown.turns.isConnected) {
+                shown.strikes.replaceChildren(shown.turns);
+            }
+            shown.turns.replaceChildren(...turnItems());
+            // The newest strike stays in view.
+            shown.turns.scrollTop = shown.turns.scrollHeight;
         }
     }
 
