@@ -4,7 +4,7 @@ scripted tournament of FIGHTS fights is played by the bench build's game with th
 recorder preloaded, and its calls and the digest of its output must equal the figures kept
 in bench/calls.expected. A change that adds, splits or merges a write call, or changes a byte,
 fails here; a change that means to do so updates the file (--update).
-Usage: bench/check_calls.py [--update] (after `cmake --build --preset bench`)"""
+Usage: PYTHONPATH=tests bench/check_calls.py [--update] (after `cmake --build --preset bench`)"""
 
 import hashlib
 import os
@@ -12,6 +12,8 @@ import pathlib
 import subprocess
 import sys
 import tempfile
+
+from support.game import run_cases
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BIN = ROOT / "build" / "bench" / "bin"
@@ -40,17 +42,19 @@ def measure() -> str:
 
 
 def main() -> int:
-    got = measure()
     if sys.argv[1:] == ["--update"]:
+        got = measure()
         EXPECTED.write_text(got)
         print(got, end="")
         return 0
-    want = EXPECTED.read_text()
-    if got != want:
-        print(f"calls changed:\n  want {want}  got  {got}", end="")
-        return 1
-    print(f"calls unchanged: {got}", end="")
-    return 0
+
+    def unchanged() -> list[str]:
+        got, want = measure(), EXPECTED.read_text()
+        print(f"calls: {got}", end="")
+        return [] if got == want else [f"calls changed: want {want.strip()}, got {got.strip()}"]
+
+    return run_cases([(f"a tournament of {FIGHTS} fights makes the calls of {EXPECTED.name}",
+                       unchanged)])
 
 
 if __name__ == "__main__":

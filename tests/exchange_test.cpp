@@ -1,5 +1,6 @@
 #include "combat/exchanges.hpp"
 #include "combat/fight.hpp"
+#include "combat/game_events.hpp"
 #include "hero/hero.hpp"
 #include "hero/weapon.hpp"
 #include "scripted_console.hpp"
@@ -9,8 +10,6 @@
 #include <string>
 
 namespace {
-
-enum class Exchange { direct, special, magic };
 
 // One hero of each class, with values that make every strike distinct:
 //               direct att/def  special att/def  magic
@@ -29,13 +28,13 @@ Hero heroOf(HeroClass c, std::int32_t health = 50) {
     return Hero(4, 5, 11, health, Weapon("Kama", 1), 1);
 }
 
-std::int32_t run(Exchange e, Console& console, Fighter first, Fighter second) {
+std::int32_t run(ExchangeKind e, Console& console, Fighter first, Fighter second) {
     switch (e) {
-    case Exchange::direct:
+    case ExchangeKind::direct:
         return directExchange(console, first, second);
-    case Exchange::special:
+    case ExchangeKind::special:
         return specialExchange(console, first, second);
-    case Exchange::magic:
+    case ExchangeKind::magic:
         break;
     }
     return magicExchange(console, first, second);
@@ -50,7 +49,7 @@ const std::string secondAsked = "Choose The bonus for 7";
 const std::string secondAskedDirect = " Choose The bonus for 7";
 
 struct ExchangeCase {
-    Exchange exchange;
+    ExchangeKind exchange;
     HeroClass first, second;
     std::string answers;
     std::string prompts;
@@ -58,10 +57,8 @@ struct ExchangeCase {
 };
 
 void PrintTo(const ExchangeCase& c, std::ostream* os) {
-    static const char* const exchanges[] = {"direct", "special", "magic"};
-    static const char* const classes[] = {"Warior", "Murderer", "Wizard"};
-    *os << exchanges[static_cast<int>(c.exchange)] << ':' << classes[static_cast<int>(c.first)]
-        << '-' << classes[static_cast<int>(c.second)] << ":answers[" << c.answers << ']';
+    *os << nameOf(c.exchange) << ':' << nameOf(c.first) << '-' << nameOf(c.second) << ":answers["
+        << c.answers << ']';
 }
 
 class ExchangeByClass : public testing::TestWithParam<ExchangeCase> {};
@@ -80,7 +77,7 @@ TEST_P(ExchangeByClass, AsksStrikesAndDamagesAsItsRulesSay) {
 }
 
 using HC = HeroClass;
-using EX = Exchange;
+using EX = ExchangeKind;
 
 INSTANTIATE_TEST_SUITE_P(
     AttackAnswers, ExchangeByClass,

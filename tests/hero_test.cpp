@@ -174,29 +174,51 @@ TEST(HeroStats, NegativeNumbersKeepThePlusSign) {
                            " Weapon : Kama +-2\n Armor : Plate +-1\n");
 }
 
-TEST(WeaponOwnership, CopiesNeverShareState) {
-    Weapon original("Kama", 2);
-    Hero hero(1, 1, 1, 1, Weapon(), 0);
-    hero.setWeapon(original);
-    hero.addStats(0, 0, 0, 0, 1, 0);
-    EXPECT_EQ(hero.weapon.bonus, 3);
-    EXPECT_EQ(hero.directAttack(), 4);
-    EXPECT_EQ(hero.specialAttack(), 4);
-    EXPECT_EQ(original.bonus, 2);
-    original.name = "Changed";
-    EXPECT_EQ(hero.weapon.name, "Kama");
+// A hero keeps a weapon of its own: what it was given, another hero given the same weapon,
+// and the hero it was moved from never change with it, nor it with them.
+TEST(WeaponOwnership, EachHeroHasItsOwnWeapon) {
+    Weapon given("Kama", 2);
+    Hero first(1, 1, 1, 50, given, 0);
+    Hero second(1, 1, 1, 50, Weapon(), 0);
+    second.setWeapon(given);
 
-    Weapon target;
-    {
-        const Weapon source("Wong Sword", 5);
-        target = source;
-    }
-    EXPECT_EQ(target.name, "Wong Sword");
-    EXPECT_EQ(target.bonus, 5);
-    const Weapon& self = target;
-    target = self;
-    EXPECT_EQ(target.name, "Wong Sword");
-    EXPECT_EQ(target.bonus, 5);
+    first.addStats(0, 0, 0, 0, 1, 0); // a Human's +1 on the weapon
+    EXPECT_EQ(first.weapon.bonus, 3);
+    EXPECT_EQ(first.directAttack(), 4);
+    EXPECT_EQ(second.weapon.bonus, 2);
+    EXPECT_EQ(second.directAttack(), 3);
+    EXPECT_EQ(given.bonus, 2);
+
+    given.name = "Wong Sword";
+    given.bonus = 5;
+    EXPECT_EQ(first.weapon.name, "Kama");
+    EXPECT_EQ(second.weapon.name, "Kama");
+    EXPECT_EQ(second.weapon.bonus, 2);
+    EXPECT_EQ(second.classCode(), 1);
+
+    second.setWeapon(given);
+    EXPECT_EQ(first.weapon.name, "Kama");
+    EXPECT_EQ(first.weapon.bonus, 3);
+
+    Hero moved(std::move(first));
+    EXPECT_EQ(moved.weapon.name, "Kama");
+    EXPECT_EQ(moved.weapon.bonus, 3);
+    moved.addStats(0, 0, 0, 0, 1, 0);
+    EXPECT_EQ(second.weapon.bonus, 5);
+    EXPECT_EQ(given.bonus, 5);
+}
+
+// Two heroes of one kind get the kind's weapon each; the Humans' +1 goes on that hero's alone.
+TEST(WeaponOwnership, AKindsWeaponIsGivenNotShared) {
+    Hero human(1, 1, 1, 50, Weapon(), 0);
+    Hero elf(1, 1, 1, 50, Weapon(), 0);
+    equipKind(human, humanMurdererValues);
+    equipKind(elf, elfMurdererValues);
+    EXPECT_EQ(human.weapon.bonus, 4);
+    EXPECT_EQ(elf.weapon.bonus, 3);
+    human.weapon.name = "Changed";
+    EXPECT_EQ(elf.weapon.name, "Kama");
+    EXPECT_EQ(elfMurdererValues.weaponName, "Kama");
 }
 
 TEST(WeaponPrint, NameThenPlusThenBonus) {

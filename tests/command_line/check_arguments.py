@@ -8,13 +8,11 @@ Usage: check_arguments.py [--emulator "CMD ARGS"] GAME VERSION"""
 from __future__ import annotations
 
 import os
-import pathlib
 import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
-from support.game import argument_parser, game_command, report  # noqa: E402
+from support.game import argument_parser, game_command, run_cases
 
 HELP = "help"  # stands for the usage text, checked on its own below
 
@@ -72,38 +70,32 @@ HOSTILE = [
 ]
 
 
-def check_hostile(game: list[str], native: bool) -> int:
-    """Each hostile argument is refused in exactly the two lines, with no control byte."""
-    failures = 0
-    bash = shutil.which("bash") if native else None
-    for argument, shown, native_only in HOSTILE:
-        if native_only and not native:
-            continue
-        result = run(game, [argument])
-        what = b"unknown option" if argument[:1] == b"-" and len(argument) > 1 \
-            else b"unexpected argument"
-        expected = b"arena: " + what + b" " + shown + b"\nTry 'arena --help'.\n"
-        faults = []
-        if result.stderr != expected:
-            faults.append(f"standard error {result.stderr!r}, expected {expected!r}")
-        if result.stderr.count(b"\n") != 2 or not result.stderr.endswith(b"\n"):
-            faults.append("standard error is not two lines")
-        controls = [byte for byte in result.stderr.replace(b"\n", b"")
-                    if byte < 0x20 or byte == 0x7f]
-        text = result.stderr.decode("utf-8", "replace")
-        controls += [c for c in text if "\x80" <= c <= "\x9f" or c == "\ufffd"]
-        if controls:
-            faults.append(f"standard error holds control or stray bytes {controls!r}")
-        if result.stdout or result.returncode != 2:
-            faults.append(f"status {result.returncode}, standard output {result.stdout[:80]!r}")
-        # The quoted form is the shell's: it gives the argument back.
-        if bash:
-            echoed = subprocess.run([bash, "-c", b"printf %s " + shown],
-                                    stdout=subprocess.PIPE, timeout=30).stdout
-            if echoed != argument:
-                faults.append(f"bash reads {shown!r} as {echoed!r}")
-        failures += report(f"arena {argument!r}", faults)
-    return failures
+def hostile_problems(game: list[str], argument: bytes, shown: bytes, bash: str | None) -> list[str]:
+    """A hostile argument is refused in exactly the two lines, with no control byte."""
+    result = run(game, [argument])
+    what = b"unknown option" if argument[:1] == b"-" and len(argument) > 1 \
+        else b"unexpected argument"
+    expected = b"arena: " + what + b" " + shown + b"\nTry 'arena --help'.\n"
+    faults = []
+    if result.stderr != expected:
+        faults.append(f"standard error {result.stderr!r}, expected {expected!r}")
+    if result.stderr.count(b"\n") != 2 or not result.stderr.endswith(b"\n"):
+        faults.append("standard error is not two lines")
+    controls = [byte for byte in result.stderr.replace(b"\n", b"")
+                if byte < 0x20 or byte == 0x7f]
+    text = result.stderr.decode("utf-8", "replace")
+    controls += [c for c in text if "\x80" <= c <= "\x9f" or c == "\ufffd"]
+    if controls:
+        faults.append(f"standard error holds control or stray bytes {controls!r}")
+    if result.stdout or result.returncode != 2:
+        faults.append(f"status {result.returncode}, standard output {result.stdout[:80]!r}")
+    # The quoted form is the shell's: it gives the argument back.
+    if bash:
+        echoed = subprocess.run([bash, "-c", b"printf %s " + shown],
+                                stdout=subprocess.PIPE, timeout=30).stdout
+        if echoed != argument:
+            faults.append(f"bash reads {shown!r} as {echoed!r}")
+    return faults
 
 
 def check_usage(text: str) -> list[str]:
@@ -134,9 +126,9 @@ def main() -> int:
     parser.add_argument("version")
     args = parser.parse_args()
     game, version = game_command(args), args.version
-    failures = 0
     usage_texts = set()
-    for arguments, out, err, status in table(version):
+
+    def listed(arguments, out, err, status) -> list[str]:
         result = run(game, arguments)
         actual_out = result.stdout.decode("utf-8", "replace")
         actual_err = result.stderr.decode("utf-8", "replace")
@@ -150,23 +142,33 @@ def main() -> int:
             faults.append(f"standard error {actual_err!r}, expected {err!r}")
         if result.returncode != status:
             faults.append(f"status {result.returncode}, expected {status}")
-        failures += report(f"arena {' '.join(map(repr, arguments))}", faults)
-    failures += report("--help and -h write the same text",
-                       [] if len(usage_texts) <= 1 else ["they differ"])
-    failures += check_hostile(game, native=not args.emulator)
+        return faults
 
     # Help that cannot be written is an error like any other failed write.
-    if os.path.exists("/dev/full"):
+    def help_to_full_device() -> list[str]:
         with open("/dev/full", "wb") as full:
             result = run(game, ["--help"], stdout=full)
         expected = "arena: cannot write standard output: No space left on device\n"
         actual = result.stderr.decode("utf-8", "replace")
-        failures += report("arena --help >/dev/full",
-                           [] if result.returncode == 2 and actual == expected else
-                           [f"status {result.returncode}, standard error {actual!r}"])
+        return [] if result.returncode == 2 and actual == expected else \
+            [f"status {result.returncode}, standard error {actual!r}"]
 
-    print(f"{failures} failed")
-    return 1 if failures else 0
+    native = not args.emulator
+    bash = shutil.which("bash") if native else None
+    cases = [(f"arena {' '.join(map(repr, arguments))}",
+              lambda row=(arguments, out, err, status): listed(*row))
+             for arguments, out, err, status in table(version)]
+    # After the table's runs, which gather the usage texts.
+    cases.append(("--help and -h write the same text",
+                  lambda: [] if len(usage_texts) == 1 else
+                  [f"{len(usage_texts)} different texts"]))
+    cases += [(f"arena {argument!r}",
+               lambda argument=argument, shown=shown: hostile_problems(game, argument, shown,
+                                                                        bash))
+              for argument, shown, native_only in HOSTILE if native or not native_only]
+    if os.path.exists("/dev/full"):
+        cases.append(("arena --help >/dev/full", help_to_full_device))
+    return run_cases(cases)
 
 
 if __name__ == "__main__":

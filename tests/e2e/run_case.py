@@ -7,28 +7,26 @@ a byte of the output. --wrap "CMD ARGS" runs the game under a checking program (
 once. --emulator "CMD ARGS" runs the game under the program that runs it at all (Wine for the
 Windows build), with every check."""
 
+from __future__ import annotations
+
 import pathlib
 import shlex
 import subprocess
 import sys
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
-from support.game import argument_parser, first_difference, game_command  # noqa: E402
+from support.game import argument_parser, first_difference, game_command, run_cases
 
 
-def compare(label: str, run: subprocess.CompletedProcess, expected: bytes,
-            expected_status: int) -> bool:
-    ok = True
+def compare(run: subprocess.CompletedProcess, expected: bytes,
+            expected_status: int) -> list[str]:
+    problems = []
     if run.returncode != expected_status:
-        print(f"{label}: exit status {run.returncode}, expected {expected_status}")
-        ok = False
+        problems.append(f"exit status {run.returncode}, expected {expected_status}")
     if run.stdout != expected:
-        print(f"{label}: output differs: {first_difference(expected, run.stdout)}")
-        ok = False
+        problems.append(f"output differs: {first_difference(expected, run.stdout)}")
     if run.stderr:
-        print(f"{label}: standard error:", run.stderr.decode("latin-1")[:4000])
-        ok = False
-    return ok
+        problems.append(f"standard error: {run.stderr.decode('latin-1')[:4000]}")
+    return problems
 
 
 def main() -> int:
@@ -44,13 +42,15 @@ def main() -> int:
     *emulator, game = game_command(args)
     command = emulator + shlex.split(args.wrap) + [game]
 
-    ok = compare("LF", subprocess.run(command, input=given, capture_output=True, timeout=300),
-                 expected, expected_status)
+    def played(given_as: bytes):
+        return lambda: compare(subprocess.run(command, input=given_as, capture_output=True,
+                                              timeout=300), expected, expected_status)
+
+    cases = [(f"{case.name}, line ends LF", played(given))]
     if not args.wrap:
         crlf = given.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
-        ok &= compare("CRLF", subprocess.run(command, input=crlf, capture_output=True,
-                                             timeout=300), expected, expected_status)
-    return 0 if ok else 1
+        cases.append((f"{case.name}, line ends CR LF", played(crlf)))
+    return run_cases(cases)
 
 
 if __name__ == "__main__":

@@ -4,14 +4,12 @@ output: the game must notice the failed write and stop, never spin. With SIGPIPE
 ends with status 2 and says why on standard error. Usage: closed_output.py GAME"""
 
 import os
-import pathlib
 import signal
 import subprocess
 import sys
 import threading
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
-from support.game import argument_parser, report  # noqa: E402
+from support.game import argument_parser, run_cases
 
 TIMEOUT = 20
 
@@ -47,20 +45,24 @@ def run_with_closed_output(game: str, ignore_sigpipe: bool):
     return (None if killed else status), error
 
 
-def main() -> int:
-    game = argument_parser(__doc__).parse_args().game
-    failed = False
+def sigpipe_ignored(game: str) -> list[str]:
     status, error = run_with_closed_output(game, ignore_sigpipe=True)
     expected = b"arena: cannot write standard output: Broken pipe\n"
-    failed |= report(f"SIGPIPE ignored: status {status}",
-                     ([] if status == 2 else ["expected status 2"])
-                     + ([] if error == expected else [f"standard error {error[:200]!r}, "
-                                                      f"expected {expected!r}"]))
+    return ([] if status == 2 else [f"status {status}, expected 2"]) + \
+        ([] if error == expected else [f"standard error {error[:200]!r}, expected {expected!r}"])
+
+
+def sigpipe_default(game: str) -> list[str]:
     status, error = run_with_closed_output(game, ignore_sigpipe=False)
-    failed |= report(f"SIGPIPE at its default: status {status}",
-                     ([] if status == -signal.SIGPIPE else ["expected the end by SIGPIPE"])
-                     + ([] if not error else [f"standard error {error[:200]!r}"]))
-    return 1 if failed else 0
+    ended = [] if status == -signal.SIGPIPE else [f"status {status}, expected the end by SIGPIPE"]
+    return ended + ([] if not error else [f"standard error {error[:200]!r}"])
+
+
+def main() -> int:
+    game = argument_parser(__doc__).parse_args().game
+    return run_cases([("SIGPIPE ignored: status 2 and the reason", lambda: sigpipe_ignored(game)),
+                      ("SIGPIPE at its default: the end by SIGPIPE",
+                       lambda: sigpipe_default(game))])
 
 
 if __name__ == "__main__":

@@ -14,8 +14,7 @@ import tempfile
 import threading
 import time
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
-from support.game import MENU, argument_parser, first_difference, run_cases  # noqa: E402
+from support.game import MENU, argument_parser, first_difference, run_cases
 # A listing two hundred times over: far more output than a pipe holds.
 LISTINGS = b"3\n1\n" * 200 + b"4\n"
 TIMEOUT = 60

@@ -4,15 +4,13 @@ bounded memory. Then too little memory to start in: the game must end with statu
 one line, never with a signal. Usage:
 hostile_input.py [--emulator "CMD ARGS"] GAME [--no-memory-limit]"""
 
-import pathlib
 import resource
 import subprocess
 import sys
 
 from game_process import run_measured
-
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
-from support.game import MENU, argument_parser, first_difference, game_command, run_cases  # noqa: E402,E501
+from support.game import (MENU, argument_parser, first_difference, game_command,
+                          run_cases)
 
 MEMORY_LIMIT_KIB = 32 * 1024
 

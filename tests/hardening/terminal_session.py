@@ -3,12 +3,10 @@
 answers is on the screen: a prompt that was not flushed before the game waits would stall
 the session. Usage: terminal_session.py GAME"""
 
-import pathlib
 import sys
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
-from support.game import argument_parser, run_cases  # noqa: E402
-from support.terminal import CTRL_D, Terminal  # noqa: E402
+from support.game import argument_parser, run_cases
+from support.terminal import CTRL_D, Terminal
 
 TIMEOUT = 10.0
 BONUS = b"else Defence) :"

@@ -19,8 +19,7 @@ import shlex
 import subprocess
 import sys
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
-from support.game import argument_parser, first_difference, game_command  # noqa: E402
+from support.game import argument_parser, first_difference, game_command, run_cases
 
 BEGIN = '.\\" example session begins'
 END = '.\\" example session ends'
@@ -101,21 +100,18 @@ def script_answers(lines: list[str]) -> list[str]:
     return words[1:-2]
 
 
-def play(game: list[str], given: str, label: str, expected: str) -> bool:
+def play(game: list[str], given: str, expected: str) -> list[str]:
     run = subprocess.run(game, input=given.encode(), capture_output=True, timeout=60)
     actual = run.stdout.decode("utf-8", "replace")
-    ok = True
+    problems = []
     if actual != expected:
-        print(f"{label}: the game's output differs from the page's: "
-              f"{first_difference(expected, actual)}")
-        ok = False
+        problems.append("the game's output differs from the page's: "
+                        f"{first_difference(expected, actual)}")
     if run.returncode != 0:
-        print(f"{label}: exit status {run.returncode}, expected 0 (the session ends with Exit)")
-        ok = False
+        problems.append(f"exit status {run.returncode}, expected 0 (the session ends with Exit)")
     if run.stderr:
-        print(f"{label}: standard error: {run.stderr[:2000]!r}")
-        ok = False
-    return ok
+        problems.append(f"standard error: {run.stderr[:2000]!r}")
+    return problems
 
 
 def main() -> int:
@@ -128,17 +124,16 @@ def main() -> int:
         answers, expected = session(lines)
         script = script_answers(lines)
     except PageError as error:
-        print(f"{page}: {error}")
-        return 1
-    ok = True
-    if script != answers:
-        print(f"the script's answers {script} are not the session's {answers}")
-        ok = False
-    ok &= play(game, "".join(a + "\n" for a in answers), "session", expected)
-    ok &= play(game, " ".join(script) + "\n", "script", expected)
-    print(f"{len(answers)} answers, {expected.count(chr(10))} lines of output:",
-          "as on the page" if ok else "FAILED")
-    return 0 if ok else 1
+        return run_cases([(f"{page}: the example session and script", lambda: [str(error)])])
+    shown = f"{len(answers)} answers, {expected.count(chr(10))} lines of output"
+    return run_cases([
+        ("the script's answers are the session's",
+         lambda: [] if script == answers else [f"the script's {script}, the session's {answers}"]),
+        (f"the session typed, one answer a line: {shown} as on the page",
+         lambda: play(game, "".join(a + "\n" for a in answers), expected)),
+        (f"the script, every answer on one line: {shown} as on the page",
+         lambda: play(game, " ".join(script) + "\n", expected)),
+    ])
 
 
 if __name__ == "__main__":

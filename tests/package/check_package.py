@@ -23,6 +23,8 @@ import shutil
 import subprocess
 import sys
 
+from support.game import run_cases
+
 PAGE = "usr/share/man/man6/arena.6.gz"
 CHANGELOG = "usr/share/doc/arena/changelog.gz"
 BINARY = "usr/games/arena"
@@ -43,17 +45,18 @@ ENTRIES = {
 
 
 class Checks:
-    def __init__(self) -> None:
-        self.faults: list[str] = []
+    """The checks of one subcommand, each a case of the shared runner: a name that says what
+    must hold, and whether it did."""
 
-    def expect(self, ok: bool, fault: str) -> None:
-        print(f"{'ok  ' if ok else 'FAIL'} {fault}")
-        if not ok:
-            self.faults.append(fault)
+    def __init__(self) -> None:
+        self.results: list[tuple[str, bool]] = []
+
+    def expect(self, ok: bool, what: str) -> None:
+        self.results.append((what, ok))
 
     def status(self) -> int:
-        print(f"{len(self.faults)} failure(s)")
-        return 1 if self.faults else 0
+        return run_cases((what, lambda ok=ok: [] if ok else ["it does not hold"])
+                         for what, ok in self.results)
 
 
 def output(*command: str, env: dict | None = None) -> subprocess.CompletedProcess:
@@ -62,12 +65,15 @@ def output(*command: str, env: dict | None = None) -> subprocess.CompletedProces
 
 def unpack(deb: str, tgz: str, folder: str) -> int:
     root = pathlib.Path(folder)
-    shutil.rmtree(root, ignore_errors=True)
-    (root / "tgz").mkdir(parents=True)
-    subprocess.run(["dpkg", "-x", deb, str(root / "deb")], check=True)
-    subprocess.run(["tar", "-xzf", tgz, "-C", str(root / "tgz")], check=True)
-    print(f"unpacked {deb} and {tgz} into {root}")
-    return 0
+
+    def unpacked() -> list[str]:
+        shutil.rmtree(root, ignore_errors=True)
+        (root / "tgz").mkdir(parents=True)
+        subprocess.run(["dpkg", "-x", deb, str(root / "deb")], check=True)
+        subprocess.run(["tar", "-xzf", tgz, "-C", str(root / "tgz")], check=True)
+        return []
+
+    return run_cases([(f"{deb} and {tgz} unpacked into {root}", unpacked)])
 
 
 def metadata(deb: str, version: str, arch: str) -> int:

@@ -6,19 +6,22 @@ import pathlib
 import sys
 import zipfile
 
+from support.game import run_cases
 
-def main() -> int:
-    path = pathlib.Path(sys.argv[1])
+
+def members(path: pathlib.Path) -> list[str]:
     if not path.exists():
-        print(f"{path}: no such zip (cpack makes it: cmake --workflow --preset windows)")
-        return 1
+        return [f"{path}: no such zip (cpack makes it: cmake --workflow --preset windows)"]
     names = sorted(zipfile.ZipFile(path).namelist())
     print(f"{path}:", " ".join(names))
     want = [f"{path.stem}/README.txt", f"{path.stem}/RULES.txt", f"{path.stem}/arena.exe"]
-    if names != want:
-        print(f"the zip should hold {want}")
-        return 1
-    return 0
+    return [] if names == want else [f"the zip holds {names}, expected {want}"]
+
+
+def main() -> int:
+    path = pathlib.Path(sys.argv[1])
+    return run_cases([("the zip holds the game, README.txt and RULES.txt in one folder",
+                       lambda: members(path))])
 
 
 if __name__ == "__main__":

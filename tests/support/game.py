@@ -2,10 +2,9 @@
 
 A script takes the game as its first positional argument and, with --emulator "CMD ARGS",
 the program that runs it (Wine for the Windows build); game_command() puts the two together.
-A script imports this module after putting tests/ on its path:
-
-    sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
-    from support.game import ...
+Every script runs its checks as cases of run_cases, which prints one verdict a case and then
+"N cases, F failed". The scripts find this package on PYTHONPATH, which ctest sets to tests/
+(arena_python_test); by hand: PYTHONPATH=tests python3 tests/e2e/run_case.py ...
 """
 
 from __future__ import annotations

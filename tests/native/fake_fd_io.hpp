@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// A descriptor of the test's own in place of the system's, linked instead of fd_io_posix.cpp or
+// fd_io_windows.cpp: each write takes at most perCall characters, as a pipe or terminal that is
+// nearly full does, and keeps what it took. The buffers under test see a partial write on every
+// call, which a real pipe gives only by chance.
+namespace fakefd {
+
+struct Descriptor {
+    std::size_t perCall = 1;
+    std::string written;
+};
+
+// The one descriptor that every call goes to, whatever its number.
+Descriptor& descriptor();
+
+} // namespace fakefd

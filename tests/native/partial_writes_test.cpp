@@ -1,0 +1,59 @@
+// The output buffer on a descriptor that takes only a part of every write (fake_fd_io.cpp):
+// each character written must arrive once, in order, whether it goes out on a flush, when the
+// buffer fills, or when the buffer goes away.
+#include "fake_fd_io.hpp"
+#include "native/fd_streams.hpp"
+
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+
+namespace {
+
+std::string numbered(std::size_t size) {
+    std::string text;
+    for (int i = 0; text.size() < size; ++i) {
+        text += std::to_string(i) + '\n';
+    }
+    text.resize(size);
+    return text;
+}
+
+struct Case {
+    const char* name;
+    std::size_t perCall;
+    std::size_t size;
+};
+
+TEST(FdOutputBuffer, APartialWriteIsContinuedNotRepeated) {
+    const Case cases[] = {
+        {"a line, one character a call", 1, 24},
+        {"a line, three characters a call", 3, 24},
+        {"a buffer and a half, almost a buffer a call", FdOutputBuffer::bufferSize - 1,
+         FdOutputBuffer::bufferSize * 3 / 2},
+        {"three buffers, 4000 characters a call", 4000, 3 * FdOutputBuffer::bufferSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakefd::Descriptor& fd = fakefd::descriptor();
+        fd = fakefd::Descriptor{c.perCall, {}};
+        const std::string text = numbered(c.size);
+        const std::string prompt = "action:";
+        {
+            FdOutputBuffer screen(1);
+            std::ostream out(&screen);
+            out << prompt;
+            out.flush(); // the pending text in one call, then the rest
+            EXPECT_EQ(fd.written, prompt);
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            out.flush();
+            EXPECT_FALSE(out.bad());
+            EXPECT_EQ(fd.written.size(), prompt.size() + text.size());
+            EXPECT_TRUE(fd.written == prompt + text) << "the bytes that arrived differ";
+            out << "tail\n"; // written when the buffer goes away
+        }
+        EXPECT_TRUE(fd.written == prompt + text + "tail\n") << "the bytes that arrived differ";
+    }
+}
+
+} // namespace
