@@ -70,7 +70,8 @@ export function createBoard(slotsList, fightPanel, news) {
             element("p", { class: "kind", text: fighter.kind }), bar, health);
         return {
             box,
-            show(now, won) {
+            slot: fighter.slot,
+            show(now, won, asked) {
                 const max = Math.max(fighter.start, now, 1);
                 const shown = Math.min(Math.max(now, 0), max);
                 bar.setAttribute("aria-valuemax", String(max));
@@ -81,6 +82,7 @@ export function createBoard(slotsList, fightPanel, news) {
                 health.textContent = now <= 0 ? `Health ${now}: fallen` : `Health ${now}`;
                 box.classList.toggle("fallen", now <= 0);
                 box.classList.toggle("winner", won);
+                box.classList.toggle("asked", asked);
             },
         };
     }
@@ -152,10 +154,13 @@ export function createBoard(slotsList, fightPanel, news) {
                         boxes[1].box),
                 shown.status, element("h3", { text: "Strikes" }), shown.strikes);
         }
+        const asked = board.asked;
         shown.boxes.forEach((b, i) => b.show(fight.health[i],
-                                             fight.winner === board.fighters[i].slot));
-        shown.status.textContent = fight.winner === null ? `Turn ${fight.turn} of 10`
-                                                         : board.result();
+            fight.winner === board.fighters[i].slot, asked !== null && asked.slot === b.slot));
+        shown.status.textContent = fight.winner !== null ? board.result()
+            : asked === null ? `Turn ${fight.turn} of 10`
+            : `Turn ${fight.turn} of 10: slot ${asked.slot} chooses its `
+              + `${(exchangeNames[asked.exchange] || asked.exchange).toLowerCase()} bonus`;
         if (board.log.length) {
             if (!shown.turns.isConnected) {
                 shown.strikes.replaceChildren(shown.turns);

@@ -28,6 +28,8 @@ export class BoardState {
         this.fights = [];
         // The slot just added or changed, and how; kept until the player's next action.
         this.marked = null;
+        // The bonus the game waits on: {slot, exchange}, or null.
+        this.asked = null;
     }
 
     hero(slot) {
@@ -35,6 +37,9 @@ export class BoardState {
     }
 
     event(event) {
+        if (event.type !== "question") {
+            this.asked = null;
+        }
         switch (event.type) {
         case "heroPlaced": {
             const { slot, type, ...fields } = event;
@@ -50,6 +55,8 @@ export class BoardState {
             if (event.kind !== "mainMenu") {
                 this.marked = null;
             }
+            this.asked = event.kind === "bonus" && this.running()
+                ? { slot: event.slot, exchange: event.exchange } : null;
             break;
         case "fightBegun": {
             const { first, second } = event;

@@ -152,3 +152,17 @@ test("a new game forgets the last one's fights", () => {
     assert.deepEqual([board.snapshot(), board.fights, board.marked, board.result()],
                      [{ slots: new Array(10).fill(null), fight: null, log: [] }, [], null, null]);
 });
+
+test("the hero whose bonus the game waits on, while it waits", () => {
+    const bonus = { type: "question", kind: "bonus", slot: 2, exchange: "special" };
+    // Each row: the events, then the bonus asked.
+    const rows = [
+        [[...twoHeroes, begun(1, 2), turn(1), bonus], { slot: 2, exchange: "special" }],
+        [[...twoHeroes, begun(1, 2), turn(1), bonus, strike("special", 1, 2, 0, 50)], null],
+        [[...wonInTurn2, asked("mainMenu")], null],
+        [[...wonInTurn2, bonus], null],
+    ];
+    for (const [events, want] of rows) {
+        assert.deepEqual(play(events).asked, want);
+    }
+});
