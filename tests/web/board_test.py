@@ -13,9 +13,10 @@ against the native game's transcript of the same session:
 - How to play: opened from the heading, closed by Escape, by its button and by a click beside
   it, the focus back on its opener; on a desktop and a phone.
 - The Rules page at 390 and 360 px: no word broken in its tables, nothing scrolls sideways.
+- axe-core: no violation with How to play open, nor after a fight, on a desktop and a phone.
 
 Prints one verdict per test, then "N cases, F failed". Run by ctest (ctest --preset web).
-Usage: board_test.py SITE_DIR NATIVE_GAME CASES_DIR [--only TEXT]"""
+Usage: board_test.py SITE_DIR NATIVE_GAME CASES_DIR AXE_JS [--only TEXT]"""
 
 import functools
 import json
@@ -28,6 +29,7 @@ from selenium.webdriver.common.keys import Keys
 
 import arena_model
 import harness
+from page_test import axe
 
 DESKTOP = (1280, 800)
 PHONES = {"390": {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True},
@@ -185,9 +187,10 @@ class Recorder(arena_model.Model):
 
 
 class Suite:
-    def __init__(self, desktop, phones, url, game, site, cases):
+    def __init__(self, desktop, phones, url, game, site, cases, axe_source):
         self.browsers = {"desktop": desktop, **phones}
         self.url, self.game, self.site, self.cases = url, game, site, cases
+        self.axe_source = axe_source
 
     def driver(self, name: str):
         return self.browsers[name].driver
@@ -332,6 +335,19 @@ class Suite:
                 driver.execute_cdp_cmd("Input.dispatchTouchEvent",
                                        {"type": kind, "touchPoints": points})
 
+    def accessibility(self, browser: str) -> list:
+        page = self.page(browser)
+        lines = until_fight_ends(TWO_HEROES + ["3", "2", "1 2"], "4", [])
+        page.play([l + "\n" for l in lines], end=False)
+        page.wait()
+        page.frames()
+        problems = [f"after a fight: {p}" for p in axe(page, self.axe_source)]
+        self.press(browser, "#how-to-open")
+        problems += [f"How to play: {p}" for p in axe(page, self.axe_source)]
+        page.js("document.getElementById('how-to').close()")
+        page.send(harness.CTRL_D)
+        return problems
+
     def rules(self, phone: str) -> list:
         """The manual's tables keep every word whole, and nothing scrolls sideways."""
         driver = self.driver(phone)
@@ -375,7 +391,7 @@ PHONE_BROWSERS = {name: harness.Browser(f"board-phone-{name}", setup=phone(metri
 
 def tests(args, context) -> list:
     suite = Suite(DESKTOP_BROWSER, PHONE_BROWSERS, context.url, context.game, context.site,
-                  context.cases)
+                  context.cases, pathlib.Path(args.axe).read_text())
     named = [(f"board.fight.{name}", functools.partial(suite.session, lines))
              for name, _, lines in SESSIONS]
     named += [("board.bar_moves", suite.bar_moves), ("board.game_over_list", suite.game_over_list)]
@@ -384,8 +400,11 @@ def tests(args, context) -> list:
               for browser in ("desktop", "390") for close in ("escape", "button", "beside")]
     named += [(f"board.rules.{phone_name}", functools.partial(suite.rules, phone_name))
               for phone_name in PHONES]
+    named += [(f"board.axe.{browser}", functools.partial(suite.accessibility, browser))
+              for browser in ("desktop", "390")]
     return named
 
 
 if __name__ == "__main__":
-    sys.exit(harness.main(__doc__, [DESKTOP_BROWSER, *PHONE_BROWSERS.values()], tests))
+    sys.exit(harness.main(__doc__, [DESKTOP_BROWSER, *PHONE_BROWSERS.values()], tests,
+                          [("axe", {})]))
