@@ -8,6 +8,8 @@ against the native game's transcript of the same session:
   the names the heroes fought under (a Change after it renames nothing), a refused pair as
   refused, the strikes by turn with the last one marked and a fallen striker marked, and each
   outcome in the polite live region.
+- The "new" and "changed" badges: on the slot just added or changed, until the player picks
+  the next action.
 - A bar stays the same element through a fight, with a transition on its width, so it moves.
 - The game-over panel: every fight of the game and how it ended, and New game.
 - How to play: opened from the heading, closed by Escape, by its button and by a click beside
@@ -221,6 +223,30 @@ class Suite:
             page.send((lines[i] + "\n") if i < len(lines) else harness.CTRL_D)
         return []
 
+    def badges(self) -> list:
+        """Each row: the line typed, then the badges on the cards at the next wait."""
+        steps = [("1", []), ("1", []), ("1", []), ("12 4", [("Slot 1", "new")]),
+                 ("1", []), ("1", []), ("3", []), ("5 5", [("Slot 2", "new")]),
+                 ("3", []), ("3", []), ("2", []), ("2", []), ("2", []), ("1", []),
+                 ("7 7", [("Slot 2", "changed")]), ("9", [("Slot 2", "changed")]),
+                 ("3", [])]
+        page = self.page()
+        problems = []
+        for n, (line, want) in enumerate(steps, 1):
+            page.wait()
+            page.send(line + "\n")
+            if not page.wait():
+                return problems + [f"the game ended after line {n}"]
+            got = self.driver("desktop").execute_async_script(
+                "const done = arguments[arguments.length - 1];"
+                "requestAnimationFrame(() => requestAnimationFrame(() => done(Array.from("
+                "document.querySelectorAll('#slots .badge'), (b) => ["
+                "b.closest('li').querySelector('h3').firstChild.textContent, b.textContent]))));")
+            if [tuple(g) for g in got] != want:
+                problems.append(f"after line {n} ({line!r}): badges {got}, expected {want}")
+        page.send(harness.CTRL_D)
+        return problems
+
     def bar_moves(self) -> list:
         """A strike moves the bar that was there before it, by a transition on its width."""
         page = self.page()
@@ -394,7 +420,7 @@ def tests(args, context) -> list:
                   context.cases, pathlib.Path(args.axe).read_text())
     named = [(f"board.fight.{name}", functools.partial(suite.session, lines))
              for name, _, lines in SESSIONS]
-    named += [("board.bar_moves", suite.bar_moves), ("board.game_over_list", suite.game_over_list)]
+    named += [("board.badges", suite.badges), ("board.bar_moves", suite.bar_moves), ("board.game_over_list", suite.game_over_list)]
     named += [(f"board.how_to_play.{browser}.{close}",
                functools.partial(suite.how_to_play, browser, close))
               for browser in ("desktop", "390") for close in ("escape", "button", "beside")]
