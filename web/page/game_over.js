@@ -10,7 +10,7 @@ export function fightLine(fight) {
           + side(fight.second, fight.kinds[1])
         : `Slots ${fight.first} and ${fight.second}`;
     const turns = fight.turn === 1 ? "1 turn" : `${fight.turn} turns`;
-    const outcome = fight.refused ? `refused: ${fight.why}`
+    const outcome = fight.refused ? `refused (${fight.why})`
         : fight.winner === null ? `unfinished: the game ended in turn ${fight.turn}`
         : fight.winner === 0 ? `no winner after ${turns}`
         : `slot ${fight.winner} won in ${turns}`;
@@ -28,8 +28,7 @@ export function createGameOver(panel, onNewGame) {
         show(status, fights = []) {
             text.textContent = reasons[status] || `The game stopped (status ${status}).`;
             const heading = document.createElement("h2");
-            heading.textContent = fights.length === 0 ? "No fight this game."
-                : fights.length === 1 ? "The game's fight" : `The game's ${fights.length} fights`;
+            heading.textContent = fights.length === 0 ? "No fight this game." : "This game's fights";
             const items = fights.map((fight) => {
                 const [pair, outcome] = fightLine(fight);
                 const item = document.createElement("li");
@@ -37,7 +36,7 @@ export function createGameOver(panel, onNewGame) {
                 strong.textContent = pair;
                 item.append(strong, `: ${outcome}`);
                 if (fight.refused) {
-                    item.className = "refused";
+                    item.className = "refused-pair";
                 }
                 return item;
             });

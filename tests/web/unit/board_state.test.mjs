@@ -137,7 +137,7 @@ test("every fight of the game, in order, and how the game-over panel says it", (
                         begun(2, 1), turn(1), strike("direct", 2, 1, 1, 49)]);
     assert.deepEqual(board.fights.map(fightLine), [
         ["Slot 1 Human Warior against slot 2 Elf Murderer", "slot 1 won in 2 turns"],
-        ["Slots 12 and 3", "refused: there is no slot 12"],
+        ["Slots 12 and 3", "refused (there is no slot 12)"],
         ["Slot 1 Human Warior against slot 2 Elf Murderer", "no winner after 10 turns"],
         ["Slot 2 Elf Murderer against slot 1 Human Warior",
          "unfinished: the game ended in turn 1"],
