@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-.ci/install_missing g++-mingw-w64-x86-64-posix wine wine64 libc++-14-dev libc++abi-14-dev
+.ci/install_missing g++-mingw-w64-x86-64-posix wine wine64 libc++-14-dev libc++abi-14-dev zip unzip
 
 # The tests start and stop the build's own Wine server; should a run break off between the two,
 # the server is stopped here.
@@ -13,6 +13,11 @@ stop_wine() {
     WINEPREFIX=$PWD/build/windows/wine wineserver -k >/dev/null 2>&1 || true
 }
 trap stop_wine EXIT
+
+# The zip, as the Debian packages (.ci/package.sh), is the same for every build of a commit:
+# the linker stamps arena.exe with SOURCE_DATE_EPOCH and cpack the zip's members.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
 
 # A zip from an earlier build must not be taken for this one's.
 rm -f build/windows/package/arena-*-win64.zip

@@ -91,10 +91,11 @@ void appendEscape(std::string& out, unsigned char byte) {
     }
 }
 
-// An argument as the message shows it: in single quotes when it is printable UTF-8 text, or
-// else in the shell's $'...' form, where every control character and every byte that is no
-// part of UTF-8 text is an escape (and so are the backslash and the quote). Either way it is
-// one line that cannot act on a terminal.
+// An argument as the message shows it, in a form the shell reads back as the argument: in
+// single quotes when it is printable UTF-8 text (a quote in it closing them, escaped, and
+// opening them again: 'it'\''s'), or else in the shell's $'...' form, where every control
+// character and every byte that is no part of UTF-8 text is an escape (and so are the
+// backslash and the quote). Either way it is one line that cannot act on a terminal.
 std::string quoted(std::string_view argument) {
     std::string escaped;
     bool anyEscape = false;
@@ -113,8 +114,20 @@ std::string quoted(std::string_view argument) {
         escaped.append(argument.substr(at, length));
         at += length;
     }
-    std::string out = anyEscape ? "$'" : "'";
-    out += anyEscape ? std::string_view(escaped) : argument;
+    if (anyEscape) {
+        std::string out = "$'";
+        out += escaped;
+        out += '\'';
+        return out;
+    }
+    std::string out = "'";
+    for (const char c : argument) {
+        if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out += c;
+        }
+    }
     out += '\'';
     return out;
 }

@@ -8,7 +8,7 @@
 // destructor, so none may ever be destroyed through a Hero pointer).
 template <class Kind>
 void Arena::buildHero(Race race, HeroClass heroClass) {
-    Kind aPlayer(console);
+    Kind aPlayer(console, events);
     setHero(std::move(aPlayer), selectedSlot);
     if (events != nullptr && selectedSlot >= 1 && selectedSlot <= slotCount) {
         events->heroPlaced(selectedSlot, race, heroClass,
@@ -18,7 +18,7 @@ void Arena::buildHero(Race race, HeroClass heroClass) {
 
 namespace {
 using Builder = void (Arena::*)(Race, HeroClass);
-// In the order of the race and class menus.
+// In the order of the race and class menus' answers.
 constexpr Race races[3] = {Race::human, Race::elf, Race::ogre};
 constexpr HeroClass classes[3] = {HeroClass::warior, HeroClass::murderer, HeroClass::wizard};
 } // namespace
@@ -32,9 +32,10 @@ void Arena::createHero(std::int32_t choice) {
             return;
         }
     } else {
-        auto slot = console.readNumber("Wich Hero you want to change/create(for 1 to 10):");
+        const auto ask = askOf(events, {QuestionKind::slotToChange});
+        auto slot = console.readNumber("Wich Hero you want to change/create(for 1 to 10):", ask);
         while (slot && (*slot < 1 || *slot > slotCount)) {
-            slot = console.readNumber();
+            slot = console.readNumber({}, ask);
         }
         if (!slot) {
             return;
@@ -42,23 +43,12 @@ void Arena::createHero(std::int32_t choice) {
         selectedSlot = *slot;
     }
 
-    console.write("Enter 1 to 3 for a Race \n");
-    console.write("1.Human: +1 to Power , +1 to Armor\n");
-    console.write("2.Elf: +1 to Agility,+1 to Magic\n");
-    console.write("3.Ogre: +3 to Power,+10 to Defence\n");
-    const auto choise1 = console.readChoice(1, 3);
+    const auto choise1 = choose(raceMenu);
     if (!choise1) {
         return;
     }
 
-    console.write("Enter 1 to 3 for a Class \n");
-    console.write("1.Warior:Weapon(Wong Sword +5),Armor+4,DirectAtt or Deff +4 ,Special -+2 ,no "
-                  "Magic\n");
-    console.write("2.Murderer:Weapon(Kama +3),Armor+2,SpecialAtt or Deff +4 ,Front -+1 ,no "
-                  "Magic\n");
-    console.write("3.Wizard:Weapon(Kama +1),Armor+1,Magic Att or Deff +4 ,Special -+2 ,no "
-                  "Front\n");
-    const auto choise2 = console.readChoice(1, 3);
+    const auto choise2 = choose(classMenu);
     if (!choise2) {
         return;
     }

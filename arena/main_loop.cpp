@@ -1,14 +1,17 @@
 #include "arena/arena.hpp"
 #include "hero/wrapping.hpp"
 
+std::optional<std::int32_t> Arena::choose(const Menu& menu) {
+    console.write(menu.heading);
+    for (const std::string_view line : menu.lines) {
+        console.write(line);
+    }
+    return console.readChoice(1, menu.answers(), askOf(events, {menu.question}));
+}
+
 int Arena::mainLoop() {
     while (true) {
-        console.write("Choose action\n");
-        console.write("1.Add Hero to the Arena.\n");
-        console.write("2.Change Hero\n");
-        console.write("3.Start the fight\n");
-        console.write("4.Exit\n");
-        const auto choise = console.readChoice(1, 4);
+        const auto choise = choose(mainMenu);
         if (!choise) {
             return console.exitStatus();
         }
@@ -28,11 +31,7 @@ int Arena::mainLoop() {
 }
 
 void Arena::secondMenu() {
-    console.write("Choose action :\n");
-    console.write("1.See Heroes\n");
-    console.write("2.Fight 2 Heroes\n");
-    console.write("3.Back\n");
-    const auto choise3 = console.readChoice(1, 3);
+    const auto choise3 = choose(fightMenu);
     if (choise3 == 1) {
         seeHeroes();
     } else if (choise3 == 2) {
@@ -42,11 +41,11 @@ void Arena::secondMenu() {
 
 void Arena::fightDialogue() {
     console.write("Enter 2 Hero numbers to fight\n");
-    const auto a = console.readNumber("Hero number1:");
+    const auto a = console.readNumber("Hero number1:", askOf(events, {QuestionKind::firstHero}));
     if (!a) {
         return;
     }
-    const auto b = console.readNumber("Hero number2:");
+    const auto b = console.readNumber("Hero number2:", askOf(events, {QuestionKind::secondHero}));
     if (!b) {
         return;
     }

@@ -100,11 +100,14 @@ struct Bonus {
 // The asked class and the classes with a fixed bonus never overlap within an exchange, so
 // working hero by hero keeps the order of the prompts: first hero, then second.
 template <const ExchangeRules& rules>
-Bonus bonusOf(Console& console, const Fighter& fighter, std::string_view opening) {
+Bonus bonusOf(Console& console, GameEvents* events, const Fighter& fighter,
+              std::string_view opening) {
     const std::int32_t classCode = fighter.hero.classCode();
     if (classCode == rules.askedClass) {
+        const std::int32_t slot = wrappingAdd(fighter.index, 1);
         // No answer at all (input ended) counts as the defence choice.
-        if (console.readNumber(opening, wrappingAdd(fighter.index, 1), rules.afterNumber) ==
+        if (console.readNumber(opening, slot, rules.afterNumber,
+                               askOf(events, {QuestionKind::bonus, slot, rules.kind})) ==
             attackAnswer) {
             return {chosenBonus, 0};
         }
@@ -147,8 +150,8 @@ template <const ExchangeRules& rules>
 
 template <const ExchangeRules& rules>
 std::int32_t exchange(Console& console, GameEvents* events, Fighter first, Fighter second) {
-    const Bonus firstBonus = bonusOf<rules>(console, first, rules.firstOpening);
-    const Bonus secondBonus = bonusOf<rules>(console, second, rules.secondOpening);
+    const Bonus firstBonus = bonusOf<rules>(console, events, first, rules.firstOpening);
+    const Bonus secondBonus = bonusOf<rules>(console, events, second, rules.secondOpening);
     // The second hero strikes back even when the first strike has felled it.
     strike<rules>(events, first, firstBonus, second, secondBonus);
     strike<rules>(events, second, secondBonus, first, firstBonus);

@@ -53,6 +53,10 @@ std::int32_t fight(Console& console, std::span<HeroSlot> slots, std::int32_t fir
     Hero* secondHero = livingHeroAt(slots, second);
     if (firstHero == nullptr || secondHero == nullptr || first == second) {
         console.write("You have chosen incorect Heroes\n\n");
+        if (events != nullptr) {
+            // The numbers as typed: the caller took one from each.
+            events->fightRefused(wrappingAdd(first, 1), wrappingAdd(second, 1));
+        }
         return -1;
     }
     // Both indices name slots here, so their slot numbers cannot overflow.

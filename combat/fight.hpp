@@ -20,6 +20,7 @@ inline bool holdsLivingHero(const HeroSlot& slot) {
 // turns. Refuses, with a message and -1, an index outside the slots, a slot without a living
 // hero, or the same slot twice. Otherwise both heroes get their health back at the end and
 // the result is the winner's slot number (index + 1), or -1 when nobody won. An accepted fight
-// is told to events, when there are any, from its beginning to the restored Health.
+// is told to events, when there are any, from its beginning to the restored Health; a refused
+// one as refused.
 std::int32_t fight(Console& console, std::span<HeroSlot> slots, std::int32_t first,
                    std::int32_t second, GameEvents* events = nullptr);

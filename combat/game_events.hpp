@@ -1,24 +1,12 @@
 #pragma once
 
+#include "hero/exchange_kind.hpp"
 #include "hero/hero.hpp"
 #include "hero/hero_kinds.hpp"
+#include "hero/questions.hpp"
 
 #include <cstdint>
 #include <string_view>
-
-enum class ExchangeKind { direct, special, magic };
-
-constexpr std::string_view nameOf(ExchangeKind exchange) {
-    switch (exchange) {
-    case ExchangeKind::direct:
-        return "direct";
-    case ExchangeKind::special:
-        return "special";
-    case ExchangeKind::magic:
-        break;
-    }
-    return "magic";
-}
 
 // One hero striking another in an exchange. Slot numbers are 1-based, as the player names
 // them; the damage is what the struck hero lost (0 when the strike did no harm).
@@ -38,16 +26,18 @@ struct Strike {
 // arena and the fight. The game's text says little of this (no strike is ever written), and a
 // front end must never have to read it back out of the text. Nobody listens by default (the
 // game is given no GameEvents at all), and the game then writes and reads exactly what it would
-// without events, at no more cost than a test of a pointer.
-class GameEvents {
+// without events, at no more cost than a test of a pointer. What the game asks at each read is
+// told through asked() (see QuestionEvents).
+class GameEvents : public QuestionEvents {
 public:
-    virtual ~GameEvents() = default;
-
     // A new hero in slot number `slot`, replacing the slot's previous hero.
     virtual void heroPlaced(std::int32_t /*slot*/, Race /*race*/, HeroClass /*heroClass*/,
                             const Hero& /*hero*/) {}
-    // A fight between two slot numbers whose choice was accepted (a refused one tells nothing).
+    // A fight between two slot numbers whose choice was accepted.
     virtual void fightBegun(std::int32_t /*first*/, std::int32_t /*second*/) {}
+    // A choice of two heroes refused ("You have chosen incorect Heroes"): the numbers as typed,
+    // which need not name slots. No fight begins.
+    virtual void fightRefused(std::int32_t /*first*/, std::int32_t /*second*/) {}
     // Turn 1 to 10 of the running fight, as its Health report is written.
     virtual void turnBegun(std::int32_t /*turn*/) {}
     // Only heroes that may strike in an exchange strike; the first hero strikes first.

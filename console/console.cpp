@@ -78,51 +78,10 @@ int Console::exitStatus() const {
     return 2;
 }
 
-std::optional<std::int32_t> Console::readNumber(std::string_view prompt) {
-    return readAfter([&] { write(prompt); });
-}
-
-std::optional<std::int32_t> Console::readNumber(std::string_view opening, std::int32_t number,
-                                                std::string_view closing) {
-    return readAfter([&] {
-        write(opening);
-        write(number);
-        write(closing);
-    });
-}
-
-template <class WritePrompt>
-std::optional<std::int32_t> Console::readAfter(const WritePrompt& writePrompt) {
-    while (isOpen()) {
-        writePrompt();
-        flush();
-        if (!isOpen()) {
-            break;
-        }
-        std::int32_t value = 0;
-        switch (nextToken(value)) {
-        case Token::number:
-            return value;
-        case Token::end:
-            endLine();
-            if (isOpen()) {
-                state = State::inputEnded;
-            }
-            return std::nullopt;
-        case Token::bad:
-            break;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<std::int32_t> Console::readChoice(std::int32_t first, std::int32_t last) {
-    while (true) {
-        const auto choice = readNumber("action:");
-        endLine();
-        if (!choice || (*choice >= first && *choice <= last)) {
-            return choice;
-        }
+void Console::endOfInput() {
+    endLine();
+    if (isOpen()) {
+        state = State::inputEnded;
     }
 }
 

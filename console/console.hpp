@@ -22,6 +22,11 @@ class Console {
 public:
     enum class State { open, inputEnded, outputFailed };
 
+    // A read's default `ask`: nobody is told what the read asks.
+    struct Untold {
+        constexpr void operator()() const {}
+    };
+
     Console(std::istream& input, std::ostream& output);
 
     // Text is gathered here and handed to the output stream at the next flush, in one piece.
@@ -44,13 +49,41 @@ public:
     void flush();
 
     // Writes the prompt, flushes and reads one number; std::nullopt once the console is closed.
-    std::optional<std::int32_t> readNumber(std::string_view prompt = {});
+    // `ask` is called before each prompt is written, again when a dropped token starts the read
+    // over: there the layer making the read tells a front end what it asks. By default nobody
+    // is told, at no cost.
+    template <class Ask = Untold>
+    std::optional<std::int32_t> readNumber(std::string_view prompt = {}, const Ask& ask = {}) {
+        return readAfter([&] {
+            ask();
+            write(prompt);
+        });
+    }
     // The same, for a prompt made of a text, a number and a text.
+    template <class Ask = Untold>
     std::optional<std::int32_t> readNumber(std::string_view opening, std::int32_t number,
-                                           std::string_view closing);
+                                           std::string_view closing, const Ask& ask = {}) {
+        return readAfter([&] {
+            ask();
+            write(opening);
+            write(number);
+            write(closing);
+        });
+    }
 
-    // The menus' choice prompt: "action:", a number, a line end, until the number is in range.
-    std::optional<std::int32_t> readChoice(std::int32_t first, std::int32_t last);
+    // The menus' choice prompt: "action:", a number, a line end, until the number is in range
+    // (each prompt asked anew).
+    template <class Ask = Untold>
+    std::optional<std::int32_t> readChoice(std::int32_t first, std::int32_t last,
+                                           const Ask& ask = {}) {
+        while (true) {
+            const auto choice = readNumber("action:", ask);
+            endLine();
+            if (!choice || (*choice >= first && *choice <= last)) {
+                return choice;
+            }
+        }
+    }
 
     bool isOpen() const { return state == State::open; }
     State currentState() const { return state; }
@@ -62,10 +95,31 @@ private:
 
     // The read itself; writePrompt writes this read's prompt, again after a dropped token.
     template <class WritePrompt>
-    std::optional<std::int32_t> readAfter(const WritePrompt& writePrompt);
+    std::optional<std::int32_t> readAfter(const WritePrompt& writePrompt) {
+        while (isOpen()) {
+            writePrompt();
+            flush();
+            if (!isOpen()) {
+                break;
+            }
+            std::int32_t value = 0;
+            switch (nextToken(value)) {
+            case Token::number:
+                return value;
+            case Token::end:
+                endOfInput();
+                return std::nullopt;
+            case Token::bad:
+                break;
+            }
+        }
+        return std::nullopt;
+    }
 
     Token nextToken(std::int32_t& value);
     void dropRestOfLine(int lastChar);
+    // One line end, then the console closes.
+    void endOfInput();
     void writeLong(std::string_view text);
     void handOverPending();
     // Gives the text to the output stream (not yet a flush); nothing once closed.

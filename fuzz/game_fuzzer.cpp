@@ -2,27 +2,88 @@
 #include "combat/game_events.hpp"
 #include "console/memory_streams.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 
 namespace {
 
 // A front end's picture of the arena, kept from the events alone and held against the arena
-// itself at every event: what a page draws must always be what the game holds.
+// itself at every event: what a page draws must always be what the game holds, and each
+// question the one the game can be asking there.
 class Mirror : public GameEvents {
 public:
     const Arena* arena = nullptr;
 
+    void asked(const Question& q) override {
+        using enum QuestionKind;
+        // Each question follows the one that leads to it, or itself (asked again).
+        const auto after = [&](std::initializer_list<QuestionKind> leading) {
+            return last == q.kind ||
+                   std::find(leading.begin(), leading.end(), last) != leading.end();
+        };
+        check(askedAny || q.kind == mainMenu);
+        switch (q.kind) {
+        case mainMenu:
+            check(!fighting && after({agility, heroClass, fightMenu, secondHero, bonus}));
+            break;
+        case fightMenu:
+            check(!fighting && after({mainMenu}));
+            break;
+        case slotToChange:
+            check(!fighting && after({mainMenu}));
+            break;
+        case race:
+            check(!fighting && after({mainMenu, slotToChange}));
+            break;
+        case heroClass:
+            check(!fighting && after({race}));
+            break;
+        case streinght:
+            check(!fighting && after({heroClass}));
+            break;
+        case agility:
+            check(!fighting && after({streinght}));
+            break;
+        case firstHero:
+            check(!fighting && after({fightMenu}));
+            break;
+        case secondHero:
+            check(!fighting && after({firstHero}));
+            break;
+        case bonus: {
+            // Asked only of a fighter of the class the exchange asks.
+            check(fighting && after({secondHero}) && (q.slot == first || q.slot == second));
+            const std::int32_t asks = q.exchange == ExchangeKind::direct    ? 3
+                                      : q.exchange == ExchangeKind::special ? 2
+                                                                            : 1;
+            check(at(q.slot).classCode == asks);
+            break;
+        }
+        }
+        last = q.kind;
+        askedAny = true;
+    }
+    void fightRefused(std::int32_t a, std::int32_t b) override {
+        check(!fighting && last == QuestionKind::secondHero);
+        const auto valid = [&](std::int32_t slot) {
+            return slot >= 1 && slot <= Arena::slotCount && at(slot).placed && at(slot).health > 0;
+        };
+        check(!valid(a) || !valid(b) || a == b);
+    }
     void heroPlaced(std::int32_t slot, Race, HeroClass, const Hero& hero) override {
-        check(!fighting);
+        // Input that ends in the creation still places the hero, after its last question.
+        check(!fighting && (last == QuestionKind::agility || !arena->console.isOpen()));
         Seen& seen = at(slot);
         seen = {true, hero.health, hero.classCode()};
         check(&hero == &*arena->slots[index(slot)]);
     }
     void fightBegun(std::int32_t a, std::int32_t b) override {
+        check(last == QuestionKind::secondHero);
         check(!fighting && a != b && at(a).placed && at(b).placed && at(a).health > 0 &&
               at(b).health > 0);
         fighting = true;
@@ -91,6 +152,9 @@ private:
     std::array<Seen, Arena::slotCount> slots{};
     bool fighting = false;
     std::int32_t first = 0, second = 0, turn = 0;
+    // The question asked last, and whether any was.
+    QuestionKind last = QuestionKind::mainMenu;
+    bool askedAny = false;
 };
 
 } // namespace

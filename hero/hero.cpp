@@ -9,12 +9,14 @@ constexpr std::int32_t statBudget = 20;
 constexpr std::int32_t startingHealth = 50;
 } // namespace
 
-Hero::Hero(Console& console)
+Hero::Hero(Console& console, QuestionEvents* questions)
     : streinght(0), agility(0), magic(0), health(startingHealth), weapon(), armor(0) {
     console.write("Enter Hero parametrics (Streinght + Agility + Magic < 20 ) : \n");
     // Once input has ended the console answers no number; 0 keeps every field defined.
-    streinght = console.readNumber("Streinght : ").value_or(0);
-    agility = console.readNumber("Agility : ").value_or(0);
+    streinght =
+        console.readNumber("Streinght : ", askOf(questions, {QuestionKind::streinght})).value_or(0);
+    agility =
+        console.readNumber("Agility : ", askOf(questions, {QuestionKind::agility})).value_or(0);
     console.endLine();
     magic = wrappingSub(wrappingSub(statBudget, streinght), agility);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/console.hpp"
+#include "hero/questions.hpp"
 #include "hero/weapon.hpp"
 #include "hero/wrapping.hpp"
 
@@ -21,8 +22,9 @@ public:
     Weapon weapon;
     std::int32_t armor;
 
-    // Interactive creation: asks for Streinght and Agility; magic is what is left of 20.
-    explicit Hero(Console& console);
+    // Interactive creation: asks for Streinght and Agility, each named to questions when given;
+    // magic is what is left of 20.
+    explicit Hero(Console& console, QuestionEvents* questions = nullptr);
     // Creation from values; no console input or output.
     Hero(std::int32_t heroStreinght, std::int32_t heroAgility, std::int32_t heroMagic,
          std::int32_t heroHealth, const Weapon& heroWeapon, std::int32_t heroArmor);

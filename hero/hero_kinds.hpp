@@ -64,36 +64,60 @@ inline constexpr KindValues ogreWizardValues{"Kama", 1, 3, 0, 0, 10, 0, 0};
 // weapon bonus is added to the weapon just given.
 void equipKind(Hero& hero, const KindValues& values);
 
-// Each kind is a Hero and nothing more: its constructor runs the interactive creation and
-// equips the hero. A kind adds no fields, so moving it into a Hero loses nothing.
+// Each kind is a Hero and nothing more: its constructor runs the interactive creation (naming
+// its reads to questions, when given) and equips the hero. A kind adds no fields, so moving it
+// into a Hero loses nothing.
 struct HumanWarior : Hero {
-    explicit HumanWarior(Console& console) : Hero(console) { equipKind(*this, humanWariorValues); }
+    explicit HumanWarior(Console& console, QuestionEvents* questions = nullptr)
+        : Hero(console, questions) {
+        equipKind(*this, humanWariorValues);
+    }
 };
 struct HumanMurderer : Hero {
-    explicit HumanMurderer(Console& console) : Hero(console) {
+    explicit HumanMurderer(Console& console, QuestionEvents* questions = nullptr)
+        : Hero(console, questions) {
         equipKind(*this, humanMurdererValues);
     }
 };
 struct HumanWizard : Hero {
-    explicit HumanWizard(Console& console) : Hero(console) { equipKind(*this, humanWizardValues); }
+    explicit HumanWizard(Console& console, QuestionEvents* questions = nullptr)
+        : Hero(console, questions) {
+        equipKind(*this, humanWizardValues);
+    }
 };
 struct ElfWarior : Hero {
-    explicit ElfWarior(Console& console) : Hero(console) { equipKind(*this, elfWariorValues); }
+    explicit ElfWarior(Console& console, QuestionEvents* questions = nullptr)
+        : Hero(console, questions) {
+        equipKind(*this, elfWariorValues);
+    }
 };
 struct ElfMurderer : Hero {
-    explicit ElfMurderer(Console& console) : Hero(console) { equipKind(*this, elfMurdererValues); }
+    explicit ElfMurderer(Console& console, QuestionEvents* questions = nullptr)
+        : Hero(console, questions) {
+        equipKind(*this, elfMurdererValues);
+    }
 };
 struct ElfWizard : Hero {
-    explicit ElfWizard(Console& console) : Hero(console) { equipKind(*this, elfWizardValues); }
+    explicit ElfWizard(Console& console, QuestionEvents* questions = nullptr)
+        : Hero(console, questions) {
+        equipKind(*this, elfWizardValues);
+    }
 };
 struct OgreWarior : Hero {
-    explicit OgreWarior(Console& console) : Hero(console) { equipKind(*this, ogreWariorValues); }
+    explicit OgreWarior(Console& console, QuestionEvents* questions = nullptr)
+        : Hero(console, questions) {
+        equipKind(*this, ogreWariorValues);
+    }
 };
 struct OgreMurderer : Hero {
-    explicit OgreMurderer(Console& console) : Hero(console) {
+    explicit OgreMurderer(Console& console, QuestionEvents* questions = nullptr)
+        : Hero(console, questions) {
         equipKind(*this, ogreMurdererValues);
     }
 };
 struct OgreWizard : Hero {
-    explicit OgreWizard(Console& console) : Hero(console) { equipKind(*this, ogreWizardValues); }
+    explicit OgreWizard(Console& console, QuestionEvents* questions = nullptr)
+        : Hero(console, questions) {
+        equipKind(*this, ogreWizardValues);
+    }
 };

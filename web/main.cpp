@@ -1,8 +1,11 @@
 #include "arena/arena.hpp"
+#include "arena/menus.hpp"
 #include "combat/game_events.hpp"
 #include "console/console.hpp"
 #include "web/web_streams.hpp"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <emscripten.h>
 #include <istream>
@@ -12,9 +15,20 @@
 
 namespace {
 
+// One answer of a menu, as sendQuestion reads it: three 32-bit words on wasm32.
+struct AnswerText {
+    std::int32_t answer;
+    const char* text;
+    std::int32_t size;
+};
+static_assert(sizeof(AnswerText) == 12 && offsetof(AnswerText, text) == 4 &&
+              offsetof(AnswerText, size) == 8);
+constexpr std::size_t mostAnswers = 4;
+
 // The game's events go to the page as plain objects, through Module.arenaEvent (when the page
 // gives one). Texts (the race, class and exchange names, in the game's own spellings, and a
-// weapon's name) travel as their place and size in the game's memory.
+// weapon's name) travel as their place and size in the game's memory, a menu's answers as a
+// list of AnswerText.
 // clang-format off
 EM_JS(void, sendHeroPlaced,
       (int slot, const char* race, int raceSize, const char* heroClass, int classSize,
@@ -29,6 +43,33 @@ EM_JS(void, sendHeroPlaced,
             streinght, agility, magic, health, armor,
             weapon: {name: text(weapon, weaponSize), bonus},
         });
+    }
+});
+
+EM_JS(void, sendQuestion,
+      (const char* kind, int kindSize, int slot, const char* exchange, int exchangeSize,
+       const AnswerText* answers, int answerCount), {
+    if (Module.arenaEvent) {
+        const text = (at, size) => new TextDecoder().decode(HEAPU8.subarray(at, at + size));
+        const event = {type: "question", kind: text(kind, kindSize)};
+        if (exchangeSize > 0) {
+            event.slot = slot;
+            event.exchange = text(exchange, exchangeSize);
+        }
+        if (answerCount > 0) {
+            event.choices = [];
+            for (let n = 0; n < answerCount; n++) {
+                const at = (answers >> 2) + 3 * n;
+                event.choices.push({answer: HEAP32[at], text: text(HEAPU32[at + 1], HEAP32[at + 2])});
+            }
+        }
+        Module.arenaEvent(event);
+    }
+});
+
+EM_JS(void, sendFightRefused, (int first, int second), {
+    if (Module.arenaEvent) {
+        Module.arenaEvent({type: "fightRefused", first, second});
     }
 });
 
@@ -82,6 +123,27 @@ public:
         sendHeroPlaced(slot, raceName.data(), sizeOf(raceName), className.data(), sizeOf(className),
                        hero.streinght, hero.agility, hero.magic, hero.health, hero.armor,
                        weaponName.data(), sizeOf(weaponName), hero.weapon.bonus);
+    }
+    void asked(const Question& question) override {
+        const std::string_view kind = nameOf(question.kind);
+        // Only a bonus names a slot and an exchange.
+        const std::string_view exchange =
+            question.kind == QuestionKind::bonus ? nameOf(question.exchange) : std::string_view{};
+        std::array<AnswerText, mostAnswers> answers{};
+        std::size_t count = 0;
+        if (const Menu* menu = menuOf(question.kind)) {
+            for (const std::string_view line : menu->lines) {
+                const std::string_view text = answerText(line);
+                answers.at(count) = {static_cast<std::int32_t>(count + 1), text.data(),
+                                     sizeOf(text)};
+                ++count;
+            }
+        }
+        sendQuestion(kind.data(), sizeOf(kind), question.slot, exchange.data(), sizeOf(exchange),
+                     answers.data(), static_cast<int>(count));
+    }
+    void fightRefused(std::int32_t first, std::int32_t second) override {
+        sendFightRefused(first, second);
     }
     void fightBegun(std::int32_t first, std::int32_t second) override {
         sendFightBegun(first, second);

@@ -11,14 +11,32 @@ import os
 import shutil
 import subprocess
 import sys
+from typing import NamedTuple
 
 from support.game import argument_parser, game_command, run_cases
 
 HELP = "help"  # stands for the usage text, checked on its own below
 
 
-def refusal(what: str, argument: str) -> str:
-    return f"arena: {what} '{argument}'\nTry 'arena --help'.\n"
+class Refusal(NamedTuple):
+    """The two lines that refuse an argument, which they show in a quoted form."""
+    text: str
+    argument: str
+    shown: str
+
+
+def refusal(what: str, argument: str, shown: str | None = None) -> Refusal:
+    shown = f"'{argument}'" if shown is None else shown
+    return Refusal(f"arena: {what} {shown}\nTry 'arena --help'.\n", argument, shown)
+
+
+def read_back(bash: str | None, shown: bytes, argument: bytes) -> list[str]:
+    """The quoted form is the shell's: bash reads it back as the argument."""
+    if bash is None:
+        return ["bash not found: the quoted form is not read back"]
+    echoed = subprocess.run([bash, "-c", b"printf %s " + shown],
+                            stdout=subprocess.PIPE, timeout=30).stdout
+    return [] if echoed == argument else [f"bash reads {shown!r} as {echoed!r}"]
 
 
 def table(version: str):
@@ -36,6 +54,13 @@ def table(version: str):
         (["play"], "", refusal("unexpected argument", "play"), 2),
         (["-"], "", refusal("unexpected argument", "-"), 2),
         ([""], "", refusal("unexpected argument", ""), 2),
+        # What the shell would take for its own, quoted so that it reads it back.
+        (["it's"], "", refusal("unexpected argument", "it's", r"'it'\''s'"), 2),
+        (["'"], "", refusal("unexpected argument", "'", r"''\'''"), 2),
+        (["-it's"], "", refusal("unknown option", "-it's", r"'-it'\''s'"), 2),
+        (["a b"], "", refusal("unexpected argument", "a b"), 2),
+        (["$HOME*"], "", refusal("unexpected argument", "$HOME*"), 2),
+        ([r'\"`'], "", refusal("unexpected argument", r'\"`'), 2),
         # Arguments are taken in order; the first that asks for something decides.
         (["--help", "play"], HELP, "", 0),
         (["--version", "--help"], version_line, "", 0),
@@ -45,9 +70,9 @@ def table(version: str):
 
 
 # Arguments that could act on a terminal or break the message's two lines, each with the form
-# the message shows it in: the shell's $'...' quoting, with escapes for control characters and
-# for bytes that are no UTF-8 text. A Windows command line carries only text in the system's
-# code page, so the cases beyond ASCII run natively only.
+# the message shows it in (which bash reads back, as every form): the shell's $'...' quoting,
+# with escapes for control characters and for bytes that are no UTF-8 text. A Windows command
+# line carries only text in the system's code page, so the cases beyond ASCII run natively only.
 HOSTILE = [
     # argument, as the message shows it, native only
     (b"\x1b]2;pwned\x07", rb"$'\e]2;pwned\a'", False),  # sets the terminal's title
@@ -89,13 +114,7 @@ def hostile_problems(game: list[str], argument: bytes, shown: bytes, bash: str |
         faults.append(f"standard error holds control or stray bytes {controls!r}")
     if result.stdout or result.returncode != 2:
         faults.append(f"status {result.returncode}, standard output {result.stdout[:80]!r}")
-    # The quoted form is the shell's: it gives the argument back.
-    if bash:
-        echoed = subprocess.run([bash, "-c", b"printf %s " + shown],
-                                stdout=subprocess.PIPE, timeout=30).stdout
-        if echoed != argument:
-            faults.append(f"bash reads {shown!r} as {echoed!r}")
-    return faults
+    return faults + read_back(bash, shown, argument)
 
 
 def check_usage(text: str) -> list[str]:
@@ -127,6 +146,7 @@ def main() -> int:
     args = parser.parse_args()
     game, version = game_command(args), args.version
     usage_texts = set()
+    bash = shutil.which("bash")
 
     def listed(arguments, out, err, status) -> list[str]:
         result = run(game, arguments)
@@ -138,6 +158,9 @@ def main() -> int:
             faults += check_usage(actual_out)
         elif actual_out != out:
             faults.append(f"standard output {actual_out[:300]!r}, expected {out!r}")
+        if isinstance(err, Refusal):
+            faults += read_back(bash, err.shown.encode(), err.argument.encode())
+            err = err.text
         if actual_err != err:
             faults.append(f"standard error {actual_err!r}, expected {err!r}")
         if result.returncode != status:
@@ -154,7 +177,6 @@ def main() -> int:
             [f"status {result.returncode}, standard error {actual!r}"]
 
     native = not args.emulator
-    bash = shutil.which("bash") if native else None
     cases = [(f"arena {' '.join(map(repr, arguments))}",
               lambda row=(arguments, out, err, status): listed(*row))
              for arguments, out, err, status in table(version)]

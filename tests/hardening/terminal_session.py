@@ -82,7 +82,8 @@ def main() -> int:
     game = argument_parser(__doc__).parse_args().game
     return run_cases([("whole session", lambda: whole_session(game)),
                       ("Ctrl-D at a prompt", lambda: end_of_input(game)),
-                      ("12, Ctrl-D, Ctrl-D at a prompt", lambda: end_of_input_after_a_number(game))])
+                      ("12, Ctrl-D, Ctrl-D at a prompt",
+                       lambda: end_of_input_after_a_number(game))])
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 // The floor the game is measured against: the same write calls, of the same sizes, to the
-// same standard output, and nothing else. floor SIZES: SIZES holds the sizes as 32-bit
+// same standard output, and nothing else. write_floor SIZES: SIZES holds the sizes as 32-bit
 // unsigned integers in this machine's byte order.
 #include <cstdint>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fputs("usage: floor SIZES\n", stderr);
+        std::fputs("usage: write_floor SIZES\n", stderr);
         return 2;
     }
     std::FILE* file = std::fopen(argv[1], "rb");

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-// tournament FIGHTS [SEED]: writes the script of a tournament to standard output.
+// tournament_script FIGHTS [SEED]: writes the script of a tournament to standard output.
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fputs("usage: tournament FIGHTS [SEED]\n", stderr);
+        std::fputs("usage: tournament_script FIGHTS [SEED]\n", stderr);
         return 2;
     }
     const auto fights = static_cast<std::int32_t>(std::strtol(argv[1], nullptr, 10));
