@@ -13,7 +13,8 @@ against the native game's transcript of the same session:
 - A bar stays the same element through a fight, with a transition on its width, so it moves.
 - The game-over panel: every fight of the game and how it ended, and New game.
 - How to play: opened from the heading, closed by Escape, by its button and by a click beside
-  it, the focus back on its opener; on a desktop and a phone.
+  it, the focus back where it was (or on its opener); on a desktop and a phone, and by the
+  keyboard alone.
 - The Rules page at 390 and 360 px: no word broken in its tables, nothing scrolls sideways.
 - axe-core: no violation with How to play open, nor after a fight, on a desktop and a phone.
 
@@ -308,11 +309,18 @@ class Suite:
         return problems
 
     def how_to_play(self, browser: str, close: str) -> list:
-        """Opened from the heading, closed by close, the focus back on the opener."""
+        """Opened from the heading, closed by close; the focus back where it was (on a
+        desktop the terminal, which has it from the start), or else on the opener."""
         driver = self.driver(browser)
         page = self.page(browser)
         page.wait()
-        self.press(browser, "#how-to-open")
+        back = "terminal" if browser == "desktop" and close != "keyboard" else "how-to-open"
+        if close == "keyboard":
+            # Out of the terminal, back past the Rules link to the opener, and Enter.
+            keys = ActionChains(driver).send_keys(Keys.ESCAPE).key_down(Keys.SHIFT)
+            keys.send_keys(Keys.TAB, Keys.TAB).key_up(Keys.SHIFT).send_keys(Keys.ENTER).perform()
+        else:
+            self.press(browser, "#how-to-open")
         opened = page.js("""
             const d = document.getElementById('how-to');
             const r = d.getBoundingClientRect();
@@ -330,17 +338,22 @@ class Suite:
             problems.append(f"How to play says nothing of {missing}")
         if not opened["fits"]:
             problems.append("How to play does not fit the screen's width")
-        if close == "escape":
+        if close in ("escape", "keyboard"):
             ActionChains(driver).send_keys(Keys.ESCAPE).perform()
         elif close == "button":
             self.press(browser, "#how-to [data-close]")
         else:
             # Beside the panel: the backdrop, at the window's corner.
             self.press(browser, None, (3, 3))
-        closed = page.js("return [document.getElementById('how-to').open, "
-                         "document.activeElement.id]")
-        if closed != [False, "how-to-open"]:
-            problems.append(f"after {close}: open, focus on {closed}")
+        # The dialog's close event, which gives the focus back, comes in a task of its own.
+        where = lambda: page.js("return [document.getElementById('how-to').open, "
+                                "document.activeElement.closest('#terminal') ? 'terminal' : "
+                                "document.activeElement.id]")
+        try:
+            harness.wait_until(lambda: where() == [False, back],
+                               f"How to play closed with the focus on {back}", where)
+        except harness.WaitTimeout as timeout:
+            problems.append(f"after {close}: {timeout}")
         page.send(harness.CTRL_D)
         return problems
 
@@ -424,6 +437,8 @@ def tests(args, context) -> list:
     named += [(f"board.how_to_play.{browser}.{close}",
                functools.partial(suite.how_to_play, browser, close))
               for browser in ("desktop", "390") for close in ("escape", "button", "beside")]
+    named.append(("board.how_to_play.desktop.keyboard",
+                  functools.partial(suite.how_to_play, "desktop", "keyboard")))
     named += [(f"board.rules.{phone_name}", functools.partial(suite.rules, phone_name))
               for phone_name in PHONES]
     named += [(f"board.axe.{browser}", functools.partial(suite.accessibility, browser))
