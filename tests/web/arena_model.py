@@ -1,8 +1,9 @@
 """What a session of typed lines does to the arena, worked out from the game's rules in a few
 plain lines of Python: the slots, the last fight (as it stands, or as it ended: the Health it
 left, the turn played last; or the pair refused) and its strikes at each point where the game
-waits for a line, and every fight of the game. The tests hold this against the game's own transcripts (its Health reports,
-winners, refusals and listings, in order) before they hold the page against it.
+waits for a line, and every fight of the game. The tests hold this against the game's own
+transcripts (its Health reports, winners, refusals and listings, in order) before they hold the
+page against it.
 
 Covers sessions of whole numbers (a word drops the rest of its line, as in the game); a number
 glued to other text is not modelled."""

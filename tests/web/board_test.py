@@ -433,7 +433,8 @@ def tests(args, context) -> list:
                   context.cases, pathlib.Path(args.axe).read_text())
     named = [(f"board.fight.{name}", functools.partial(suite.session, lines))
              for name, _, lines in SESSIONS]
-    named += [("board.badges", suite.badges), ("board.bar_moves", suite.bar_moves), ("board.game_over_list", suite.game_over_list)]
+    named += [("board.badges", suite.badges), ("board.bar_moves", suite.bar_moves),
+              ("board.game_over_list", suite.game_over_list)]
     named += [(f"board.how_to_play.{browser}.{close}",
                functools.partial(suite.how_to_play, browser, close))
               for browser in ("desktop", "390") for close in ("escape", "button", "beside")]

@@ -91,7 +91,8 @@ export function createBoard(slotsList, fightPanel, news) {
         const what = element("span", { class: "what",
             text: `${exchangeNames[s.exchange] || s.exchange}: ${s.striker} strikes ${s.struck}` });
         if (fallen) {
-            what.append(" ", element("span", { class: "tag fallen", text: "fallen, strikes back" }));
+            what.append(" ", element("span", { class: "tag fallen",
+                                            text: "fallen, strikes back" }));
         }
         if (last) {
             what.append(" ", element("span", { class: "tag last",
@@ -125,8 +126,8 @@ export function createBoard(slotsList, fightPanel, news) {
         const fight = board.fight;
         if (fight === null) {
             if (shown.fight !== null) {
-                fightPanel.replaceChildren(element("p", { class: "quiet",
-                    text: "No fight yet: fill two slots, then choose 3 (Start the fight) and 2." }));
+                fightPanel.replaceChildren(element("p", { class: "quiet", text:
+                    "No fight yet: fill two slots, then choose 3 (Start the fight) and 2." }));
             }
             shown = { fight };
             return;

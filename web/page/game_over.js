@@ -28,7 +28,7 @@ export function createGameOver(panel, onNewGame) {
         show(status, fights = []) {
             text.textContent = reasons[status] || `The game stopped (status ${status}).`;
             const heading = document.createElement("h2");
-            heading.textContent = fights.length === 0 ? "No fight this game." : "This game's fights";
+            heading.textContent = fights.length ? "This game's fights" : "No fight this game.";
             const items = fights.map((fight) => {
                 const [pair, outcome] = fightLine(fight);
                 const item = document.createElement("li");
