@@ -321,6 +321,12 @@ class Suite:
             keys.send_keys(Keys.TAB, Keys.TAB).key_up(Keys.SHIFT).send_keys(Keys.ENTER).perform()
         else:
             self.press(browser, "#how-to-open")
+        # A tap's click may come after the touch's end.
+        is_open = lambda: page.js("return document.getElementById('how-to').open")
+        try:
+            harness.wait_until(is_open, "How to play to open", is_open)
+        except harness.WaitTimeout as timeout:
+            return [str(timeout)]
         opened = page.js("""
             const d = document.getElementById('how-to');
             const r = d.getBoundingClientRect();
