@@ -388,6 +388,8 @@ class Suite:
         page.frames()
         problems = [f"after a fight: {p}" for p in axe(page, self.axe_source)]
         self.press(browser, "#how-to-open")
+        is_open = lambda: page.js("return document.getElementById('how-to').open")
+        harness.wait_until(is_open, "How to play to open", is_open)
         problems += [f"How to play: {p}" for p in axe(page, self.axe_source)]
         page.js("document.getElementById('how-to').close()")
         page.send(harness.CTRL_D)
