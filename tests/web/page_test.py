@@ -202,7 +202,8 @@ class Suite:
         page.wait()
         got = page.js("return window.arenaState()")
         page.send(harness.CTRL_D)
-        return [] if got == {"slots": [None] * 10, "fight": None, "log": []} else [f"state {got}"]
+        fresh = {"slots": [None] * 10, "fight": None, "log": [], "question": {"kind": "mainMenu"}}
+        return [] if got == fresh else [f"state {got}"]
 
     def rules(self) -> list:
         problems = []

@@ -9,10 +9,12 @@
 //   arenaExitStatus   the last game's exit status (null while a game runs)
 //   arenaFirstPrompt  when the first game first waited for the keyboard (ms from the page's
 //                     start), null until then
-//   arenaState()      the board's state as the game's events left it: {slots, fight, log};
-//                     fight is {first, second, winner, refused, health, turn}
+//   arenaState()      the board's state as the game's events left it: {slots, fight, log,
+//                     question}, question the read the game waits on (null once it is over),
+//                     fight {first, second, winner, refused, health, turn}
 //
 // The game itself comes as window.createArenaModule, from the script before this one.
+import { createAnswers } from "./answers.js";
 import { createBoard } from "./board.js";
 import { CursorColumn } from "./cursor_column.js";
 import { Game } from "./game.js";
@@ -53,6 +55,9 @@ const type = (data) => typing.type(data);
 term.onData(type);
 createKeypad(document.getElementById("keypad"), type, touch);
 
+const answers = createAnswers(document.getElementById("answers"), type, {
+    onTapped: () => view.focus(),
+});
 const board = createBoard(document.getElementById("slots"), document.getElementById("fight"),
                           document.getElementById("fight-news"));
 createHowToPlay(document.getElementById("how-to-open"), document.getElementById("how-to"));
@@ -67,26 +72,32 @@ game = new Game({ queue, flow, typing, column, pageTurn, hooks: {
         window.arenaExitStatus = null;
         gameOver.hide();
         board.reset();
+        answers.reset();
         view.focus();
     },
     waiting(waiting) {
         window.arenaWaiting = waiting;
+        answers.waiting(waiting);
         if (waiting && window.arenaFirstPrompt === null) {
             window.arenaFirstPrompt = performance.now();
         }
     },
     over(status) {
         window.arenaExitStatus = status;
+        answers.over();
         gameOver.show(status, board.fights());
     },
 } });
 
 window.arenaType = type;
-window.arenaState = board.state;
+window.arenaState = () => ({ ...board.state(), question: answers.question() });
 
 window.createArenaModule({
     arenaReadInput: (capacity) => game.readInput(capacity),
     arenaWriteOutput: (bytes) => game.writeOutput(bytes),
     arenaAwaitOutput: () => game.awaitOutput(),
-    arenaEvent: (event) => board.event(event),
+    arenaEvent: (event) => {
+        board.event(event);
+        answers.event(event);
+    },
 }).then((module) => game.play(module));
