@@ -7,7 +7,7 @@ against the native game's transcript of the same session:
   what the board shows there: the Health on the bars (after a fight, as the fight left it),
   the names the heroes fought under (a Change after it renames nothing), a refused pair as
   refused, the strikes by turn with the last one marked and a fallen striker marked, and each
-  outcome in the polite live region.
+  outcome in the polite live region; a fight the input ended in, unfinished.
 - The "new" and "changed" badges: on the slot just added or changed, until the player picks
   the next action.
 - A bar stays the same element through a fight, with a transition on its width, so it moves.
@@ -76,6 +76,10 @@ SESSIONS = [
      lambda cases: case_lines(cases, "long_session")),
     ("end_of_input_in_fight", "the input ends in a fight",
      lambda cases: case_lines(cases, "end_of_input_in_fight")),
+    ("end_of_input_mid_fight_after_strikes", "the input ends in turn 2, at a bonus",
+     lambda cases: TWO_HEROES + ["3", "2", "1 2", "4", "0"]),
+    ("end_of_input_at_agility", "the input ends as a hero is built",
+     lambda cases: TWO_HEROES + ["2", "2", "1", "1", "12"]),
 ]
 
 # After the next frames, what the fight panel and the live region show.
@@ -222,7 +226,21 @@ class Suite:
             if problems:
                 return [f"before line {i + 1}: {p}" for p in problems]
             page.send((lines[i] + "\n") if i < len(lines) else harness.CTRL_D)
-        return []
+        # Over: the board as the screen last showed it (what the game did on its way out once
+        # the input ended never reached the screen), a fight it was in unfinished.
+        if page.wait():
+            return ["the game still waits at the end"]
+        final = model.state()
+        got = page.js("return window.arenaState()")
+        for key in ("slots", "fight", "log"):
+            if got[key] != final[key]:
+                return [f"at the end: {key} {json.dumps(got[key])[:300]}, expected "
+                        f"{json.dumps(final[key])[:300]}"]
+        fight = final["fight"]
+        if fight is None or fight["winner"] is not None:
+            return []
+        status = page.driver.execute_async_script(VIEW_JS)["status"]
+        return [] if status.startswith("Unfinished") else [f"at the end: status {status!r}"]
 
     def badges(self) -> list:
         """Each row: the line typed, then the badges on the cards at the next wait."""

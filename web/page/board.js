@@ -159,6 +159,7 @@ export function createBoard(slotsList, fightPanel, news) {
         shown.boxes.forEach((b, i) => b.show(fight.health[i],
             fight.winner === board.fighters[i].slot, asked !== null && asked.slot === b.slot));
         shown.status.textContent = fight.winner !== null ? board.result()
+            : board.over ? `Unfinished: the game ended in turn ${fight.turn}.`
             : asked === null ? `Turn ${fight.turn} of 10`
             : `Turn ${fight.turn} of 10: slot ${asked.slot} chooses its `
               + `${(exchangeNames[asked.exchange] || asked.exchange).toLowerCase()} bonus`;
@@ -208,6 +209,14 @@ export function createBoard(slotsList, fightPanel, news) {
         reset() {
             board.reset();
             draw();
+        },
+        inputEnded() {
+            board.inputEnded();
+            scheduleDraw();
+        },
+        over() {
+            board.gameOver();
+            scheduleDraw();
         },
         state: () => board.snapshot(),
         // The game's fights, for the panel at its end.

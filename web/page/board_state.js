@@ -30,6 +30,22 @@ export class BoardState {
         this.marked = null;
         // The bonus the game waits on: {slot, exchange}, or null.
         this.asked = null;
+        // The game is over: it waits on nothing, and a fight it was in stays unfinished.
+        this.over = false;
+        // The input ended: the game answers every read with nothing and unwinds, writing
+        // nothing more; what it does on its way out (a fight played out, a hero built of no
+        // numbers) never reaches the screen, so it does not reach the board either.
+        this.inputClosed = false;
+    }
+
+    inputEnded() {
+        this.inputClosed = true;
+        this.asked = null;
+    }
+
+    gameOver() {
+        this.over = true;
+        this.asked = null;
     }
 
     hero(slot) {
@@ -37,6 +53,9 @@ export class BoardState {
     }
 
     event(event) {
+        if (this.inputClosed) {
+            return;
+        }
         if (event.type !== "question") {
             this.asked = null;
         }

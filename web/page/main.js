@@ -85,6 +85,7 @@ game = new Game({ queue, flow, typing, column, pageTurn, hooks: {
     over(status) {
         window.arenaExitStatus = status;
         answers.over();
+        board.over();
         gameOver.show(status, board.fights());
     },
 } });
@@ -93,7 +94,13 @@ window.arenaType = type;
 window.arenaState = () => ({ ...board.state(), question: answers.question() });
 
 window.createArenaModule({
-    arenaReadInput: (capacity) => game.readInput(capacity),
+    // No bytes: the input ended, and the game only unwinds from here.
+    arenaReadInput: (capacity) => game.readInput(capacity).then((bytes) => {
+        if (bytes.length === 0) {
+            board.inputEnded();
+        }
+        return bytes;
+    }),
     arenaWriteOutput: (bytes) => game.writeOutput(bytes),
     arenaAwaitOutput: () => game.awaitOutput(),
     arenaEvent: (event) => {

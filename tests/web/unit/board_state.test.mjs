@@ -148,6 +148,22 @@ test("every fight of the game, in order, and how the game-over panel says it", (
                      [["Slot 2 Elf Murderer against slot 1 Human Warior", "slot 1 won in 1 turn"]]);
 });
 
+test("once the input ends, what the game does on its way out stays off the board", () => {
+    const cut = [...twoHeroes, begun(1, 2), turn(1), strike("direct", 1, 2, 8, 42)];
+    const board = play(cut);
+    board.inputEnded();
+    // Unwinding: the fight played out with no answers, then a hero built of no numbers.
+    for (const event of [strike("direct", 2, 1, 4, 46), turn(2), strike("direct", 1, 2, 45, -3),
+        ended(1), restored(1), restored(2), placed(3, "Human", "Warior")]) {
+        board.event(event);
+    }
+    assert.deepEqual(board.snapshot(), play(cut).snapshot());
+    assert.deepEqual(board.fights.map((f) => f.winner), [null]);
+    board.reset();
+    board.event(placed(1, "Elf", "Wizard"));
+    assert.equal(board.snapshot().slots[0].race, "Elf");
+});
+
 test("a new game forgets the last one's fights", () => {
     const board = play(wonInTurn2);
     board.reset();
@@ -167,4 +183,8 @@ test("the hero whose bonus the game waits on, while it waits", () => {
     for (const [events, want] of rows) {
         assert.deepEqual(play(events).asked, want);
     }
+    // The game ended at the bonus: it waits on nothing.
+    const board = play([...twoHeroes, begun(1, 2), turn(1), bonus]);
+    board.gameOver();
+    assert.deepEqual([board.asked, board.over, board.snapshot().fight.winner], [null, true, null]);
 });
