@@ -370,17 +370,23 @@ class Suite:
 
     def placed(self, page: harness.Page, metrics) -> list:
         layout = page.js("""
+            // Each answer's rectangle, and whether a tap at its middle reaches it (nothing
+            // over it, not scrolled out of its box).
             const buttons = Array.from(document.querySelectorAll('#answers button'), (b) => {
                 const r = b.getBoundingClientRect();
-                return [b.dataset.answer, r.left, r.top, r.right, r.bottom];
+                const there = document.elementFromPoint((r.left + r.right) / 2,
+                                                        (r.top + r.bottom) / 2);
+                return [b.dataset.answer, r.left, r.top, r.right, r.bottom,
+                        !!there && there.closest('button') === b];
             });
             return {buttons, width: window.innerWidth, height: window.innerHeight,
                     scrollWidth: document.documentElement.scrollWidth, scrollY: window.scrollY};""")
         problems = []
         if layout["scrollWidth"] > layout["width"]:
             problems.append(f"the page is {layout['scrollWidth']} px wide in {layout['width']} px")
-        for answer, left, top, right, bottom in layout["buttons"]:
-            if left < 0 or right > layout["width"] or top < 0 or bottom > layout["height"]:
+        for answer, left, top, right, bottom, reached in layout["buttons"]:
+            if (left < 0 or right > layout["width"] or top < 0 or bottom > layout["height"]
+                    or not reached):
                 problems.append(f"answer {answer} at {left:.0f},{top:.0f}-{right:.0f},"
                                 f"{bottom:.0f} in {layout['width']} x {layout['height']}")
             if metrics is not None and bottom - top < 44:

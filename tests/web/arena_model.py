@@ -1,8 +1,9 @@
 """What a session of typed lines does to the arena, worked out from the game's rules in a few
-plain lines of Python: the slots, the last fight and its strikes, and the question asked, at
-each point where the game waits for a line. The tests hold this against the game's own
-transcripts (its prompts, and its Health reports,
-winners, refusals and listings, in order) before they hold the page against it.
+plain lines of Python: the slots, the last fight (as it stands, or as it ended: the Health it
+left, the turn played last; or the pair refused) and its strikes, and the question asked, at
+each point where the game waits for a line, and every fight of the game. The tests hold this
+against the game's own transcripts (its prompts, and its Health reports, winners, refusals
+and listings, in order) before they hold the page against it.
 
 Covers sessions of whole numbers (a word drops the rest of its line, as in the game); a number
 glued to other text is not modelled."""
@@ -52,6 +53,10 @@ class Model:
         self.slots = [None] * 10
         self.fight = None
         self.log = []
+        # The last fight's heroes as they began it ("Human Warior"), and every fight asked for:
+        # {first, second, kinds (None when refused), winner, refused, turn}.
+        self.kinds = None
+        self.fights = []
         # waits[i]: the state when the game first waits for line i (None: it never does), and
         # questions[i] the question it then waits on: {kind}, for a bonus {kind, slot, exchange}.
         self.waits = [None] * (self.lines + 1)
@@ -139,11 +144,24 @@ class Model:
         heroes = [self.slots[n - 1] if 1 <= n <= 10 else None for n in (a, b)]
         if a == b or any(h is None or h["health"] <= 0 for h in heroes):
             self.facts.append(("refused",))
+            self.fight = {"first": a, "second": b, "winner": 0, "refused": True, "health": None,
+                          "turn": 0}
+            self.log = []
+            self.kinds = None
+            self.fights.append({"first": a, "second": b, "kinds": None, "winner": 0,
+                                "refused": True, "turn": 0})
             return 0
-        self.fight = {"first": a, "second": b, "winner": None}
+        self.kinds = [f"{h['race']} {h['class']}" for h in heroes]
+        self.fight = {"first": a, "second": b, "winner": None, "refused": False,
+                      "health": [h["health"] for h in heroes], "turn": 0}
         self.log = []
+        # The game's record of this fight is the last fight's, kept up to date.
+        record = {"first": a, "second": b, "kinds": self.kinds, "winner": None,
+                  "refused": False, "turn": 0}
+        self.fights.append(record)
         winner = 0
-        for _ in range(10):
+        for turn in range(1, 11):
+            self.fight["turn"] = record["turn"] = turn
             for n, h in zip((a, b), heroes):
                 self.facts.append(("health", n, h["health"]))
             for exchange in ("direct", "special", "magic"):
@@ -156,7 +174,7 @@ class Model:
                     break
             if winner:
                 break
-        self.fight["winner"] = winner
+        self.fight["winner"] = record["winner"] = winner
         for h in heroes:
             h["health"] = 60 if h["armor"] == 0 else 50
         return winner
@@ -193,6 +211,7 @@ class Model:
             damage = wrap(attack + bonuses[i][0] - bonuses[j][1] - defence)
             damage = damage if damage > 0 else 0
             struck["health"] = wrap(struck["health"] - damage)
+            self.fight["health"][j] = struck["health"]
             self.log.append({"type": "strike", "exchange": exchange, "striker": numbers[i],
                              "struck": numbers[j], "attack": attack, "attackBonus": bonuses[i][0],
                              "defence": defence, "defenceBonus": bonuses[j][1], "damage": damage,

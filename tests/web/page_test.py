@@ -67,17 +67,17 @@ def board_problems(board: dict, expected: dict) -> list:
             if any(w not in words for w in want) or hero["weapon"]["name"] not in card:
                 problems.append(f"card {n} shows {card!r}")
     fight = expected["fight"]
-    if fight is not None:
-        want = [{"label": f"Slot {n} Health",
-                 "text": f"{expected['slots'][n - 1]['health']} of"} for n in (fight["first"],
-                                                                            fight["second"])]
+    if fight is not None and not fight["refused"]:
+        # The bars show the Health the fight left, until the next fight begins.
+        want = [{"label": f"Slot {n} Health", "text": f"{health} of"}
+                for n, health in zip((fight["first"], fight["second"]), fight["health"])]
         got = [{"label": m["label"], "text": m["text"].split(" of")[0] + " of"}
                for m in board["meters"]]
         if got != want:
             problems.append(f"Health bars {board['meters']}, expected {want}")
         if fight["winner"] == 0 and "no winner" not in board["status"].lower():
             problems.append(f"fight status {board['status']!r}")
-        if fight["winner"] and f"Slot {fight['winner']} is the winner" not in board["status"]:
+        if fight["winner"] and f"lot {fight['winner']} (" not in board["status"]:
             problems.append(f"fight status {board['status']!r}")
     return problems
 

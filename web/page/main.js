@@ -10,7 +10,8 @@
 //   arenaFirstPrompt  when the first game first waited for the keyboard (ms from the page's
 //                     start), null until then
 //   arenaState()      the board's state as the game's events left it: {slots, fight, log,
-//                     question}, question the read the game waits on (null once it is over)
+//                     question}, question the read the game waits on (null once it is over),
+//                     fight {first, second, winner, refused, health, turn}
 //
 // The game itself comes as window.createArenaModule, from the script before this one.
 import { createAnswers } from "./answers.js";
@@ -20,6 +21,7 @@ import { createEndControl } from "./end_control.js";
 import { routeKeys } from "./focus.js";
 import { Game } from "./game.js";
 import { createGameOver } from "./game_over.js";
+import { createHowToPlay } from "./how_to_play.js";
 import { InputQueue } from "./input_queue.js";
 import { createKeypad } from "./keypad.js";
 import { LineDiscipline } from "./line_discipline.js";
@@ -77,7 +79,9 @@ coarse.addEventListener("change", () => setTouch(coarse.matches));
 const answers = createAnswers(document.getElementById("answers"), type, {
     onTapped: () => view.focus(),
 });
-const board = createBoard(document.getElementById("slots"), document.getElementById("fight"));
+const board = createBoard(document.getElementById("slots"), document.getElementById("fight"),
+                          document.getElementById("fight-news"));
+createHowToPlay(document.getElementById("how-to-open"), document.getElementById("how-to"));
 const gameOver = createGameOver(document.getElementById("game-over"), () => {
     term.reset();
     column.at = 0;
@@ -104,7 +108,8 @@ game = new Game({ queue, flow, typing, column, pageTurn, hooks: {
         window.arenaExitStatus = status;
         endControl.enabled = false;
         answers.over();
-        gameOver.show(status);
+        board.over();
+        gameOver.show(status, board.fights());
     },
 } });
 
@@ -112,7 +117,13 @@ window.arenaType = type;
 window.arenaState = () => ({ ...board.state(), question: answers.question() });
 
 window.createArenaModule({
-    arenaReadInput: (capacity) => game.readInput(capacity),
+    // No bytes: the input ended, and the game only unwinds from here.
+    arenaReadInput: (capacity) => game.readInput(capacity).then((bytes) => {
+        if (bytes.length === 0) {
+            board.inputEnded();
+        }
+        return bytes;
+    }),
     arenaWriteOutput: (bytes) => game.writeOutput(bytes),
     arenaAwaitOutput: () => game.awaitOutput(),
     arenaEvent: (event) => {
