@@ -11,7 +11,8 @@ Chromium (Selenium, chromium-driver), against the native game on a pseudo-termin
   phone (390 x 844, touch): the screen ends exactly as the native game's for the same lines,
   and a tap never leaves the focus on a button. With a mouse on a desktop the focus stays in
   the terminal; an answer chosen by the keyboard sends the focus back to the terminal.
-- The answers' size and place at each kind of question, on two phones and a desktop.
+- The answers' size and place at each kind of question, on two phones, one of them on its
+  side, and a desktop.
 - The taps one hero, one fight and a whole game take, by the keypad alone and with the
   answers (printed).
 
@@ -33,6 +34,8 @@ import harness
 
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True}
 SMALL_PHONE = {"width": 360, "height": 640, "deviceScaleFactor": 2, "mobile": True}
+SIDEWAYS = {"width": 844, "height": 390, "deviceScaleFactor": 2, "mobile": True,
+            "screenOrientation": {"type": "landscapePrimary", "angle": 90}}
 DESKTOP = (1280, 800)
 
 # The questions with answers as buttons; Streinght and Agility are the player's own numbers.
@@ -429,6 +432,7 @@ def tests(args, context) -> list:
               ("answers.desktop_mouse_and_keys", suite.desktop_mouse_and_keys)]
     named += [(f"answers.layout.{name}", functools.partial(suite.layout, name, metrics))
               for name, metrics in (("phone_390x844", PHONE), ("phone_360x640", SMALL_PHONE),
+                                    ("phone_sideways_844x390", SIDEWAYS),
                                     ("desktop_1280x800", None))]
     return named
 

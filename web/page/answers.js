@@ -19,10 +19,9 @@ export function createAnswers(box, type, { onTapped = () => {} } = {}) {
     // keyboard), counts when it slides on its answer and when another overlaps it; a
     // keyboard's Enter or Space on a focused answer still chooses it.
     listenForTaps(list, "button[data-answer]", (button) => {
-        const hadFocus = document.activeElement === button;
         type(`${eraseLine}${button.dataset.answer}\r`);
         button.blur();
-        onTapped(hadFocus);
+        onTapped();
     });
 
     function button({ answer, text, empty }) {
