@@ -2,6 +2,7 @@
 
 #include "hero/wrapping.hpp"
 
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -94,6 +95,16 @@ struct Bonus {
     std::int32_t defence = 0;
 };
 
+// One read for the three exchanges' bonus prompts, out of line: the exchanges stay as tight
+// as they were without questions.
+[[gnu::noinline]] std::optional<std::int32_t> readBonus(Console& console, GameEvents* events,
+                                                        std::string_view opening, std::int32_t slot,
+                                                        std::string_view afterNumber,
+                                                        ExchangeKind exchange) {
+    return console.readNumber(opening, slot, afterNumber,
+                              askOf(events, {QuestionKind::bonus, slot, exchange}));
+}
+
 // The rules are template arguments so that each exchange is compiled with its own rules
 // folded in: a long tournament runs millions of exchanges.
 
@@ -104,11 +115,9 @@ Bonus bonusOf(Console& console, GameEvents* events, const Fighter& fighter,
               std::string_view opening) {
     const std::int32_t classCode = fighter.hero.classCode();
     if (classCode == rules.askedClass) {
-        const std::int32_t slot = wrappingAdd(fighter.index, 1);
         // No answer at all (input ended) counts as the defence choice.
-        if (console.readNumber(opening, slot, rules.afterNumber,
-                               askOf(events, {QuestionKind::bonus, slot, rules.kind})) ==
-            attackAnswer) {
+        if (readBonus(console, events, opening, wrappingAdd(fighter.index, 1), rules.afterNumber,
+                      rules.kind) == attackAnswer) {
             return {chosenBonus, 0};
         }
         return {0, chosenBonus};

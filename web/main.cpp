@@ -60,7 +60,8 @@ EM_JS(void, sendQuestion,
             event.choices = [];
             for (let n = 0; n < answerCount; n++) {
                 const at = (answers >> 2) + 3 * n;
-                event.choices.push({answer: HEAP32[at], text: text(HEAPU32[at + 1], HEAP32[at + 2])});
+                const answer = HEAP32[at];
+                event.choices.push({answer, text: text(HEAPU32[at + 1], HEAP32[at + 2])});
             }
         }
         Module.arenaEvent(event);

@@ -1,7 +1,9 @@
 """What a session of typed lines does to the arena, worked out from the game's rules in a few
-plain lines of Python: the slots, the last fight and its strikes at each point where the game
-waits for a line. The tests hold this against the game's own transcripts (its Health reports,
-winners, refusals and listings, in order) before they hold the page against it.
+plain lines of Python: the slots, the last fight (as it stands, or as it ended: the Health it
+left, the turn played last; or the pair refused) and its strikes, and the question asked, at
+each point where the game waits for a line, and every fight of the game. The tests hold this
+against the game's own transcripts (its prompts, and its Health reports, winners, refusals
+and listings, in order) before they hold the page against it.
 
 Covers sessions of whole numbers (a word drops the rest of its line, as in the game); a number
 glued to other text is not modelled."""
@@ -51,8 +53,16 @@ class Model:
         self.slots = [None] * 10
         self.fight = None
         self.log = []
-        # waits[i]: the state when the game first waits for line i (None: it never does).
+        # The last fight's heroes as they began it ("Human Warior"), and every fight asked for:
+        # {first, second, kinds (None when refused), winner, refused, turn}.
+        self.kinds = None
+        self.fights = []
+        # waits[i]: the state when the game first waits for line i (None: it never does), and
+        # questions[i] the question it then waits on: {kind}, for a bonus {kind, slot, exchange}.
         self.waits = [None] * (self.lines + 1)
+        self.questions = [None] * (self.lines + 1)
+        # The question of every read, in order, the one the input ended at too.
+        self.reads = []
         self.next_wait = 0
         # What the transcript must show, in order (see transcript_facts).
         self.facts = []
@@ -60,36 +70,38 @@ class Model:
     def state(self) -> dict:
         return copy.deepcopy({"slots": self.slots, "fight": self.fight, "log": self.log})
 
-    def read(self):
-        """The next number; before it, the game waits for every line not typed yet up to the
-        number's own."""
+    def read(self, kind: str, **fields):
+        """The next number, the answer to the question kind; before it, the game waits for
+        every line not typed yet up to the number's own."""
+        self.reads.append({"kind": kind, **fields})
         upto = self.tokens[0][0] if self.tokens else self.lines
         while self.next_wait <= upto:
             self.waits[self.next_wait] = self.state()
+            self.questions[self.next_wait] = {"kind": kind, **fields}
             self.next_wait += 1
         if not self.tokens:
             raise EndOfInput
         return self.tokens.pop(0)[1]
 
-    def choice(self, low: int, high: int) -> int:
+    def choice(self, kind: str, low: int, high: int) -> int:
         while True:
-            n = self.read()
+            n = self.read(kind)
             if low <= n <= high:
                 return n
 
     def run(self) -> "Model":
         try:
             while True:
-                choise = self.choice(1, 4)
+                choise = self.choice("mainMenu", 1, 4)
                 if choise in (1, 2):
                     self.create_hero(choise)
                 elif choise == 3:
-                    choise3 = self.choice(1, 3)
+                    choise3 = self.choice("fightMenu", 1, 3)
                     if choise3 == 1:
                         self.listing()
                     elif choise3 == 2:
-                        a = self.read()
-                        b = self.read()
+                        a = self.read("firstHero")
+                        b = self.read("secondHero")
                         winner = self.run_fight(a, b)
                         self.facts.append(("winner", winner))
                 else:
@@ -106,14 +118,15 @@ class Model:
                 return
             slot = empty[0]
         else:
-            slot = self.read()
+            slot = self.read("slotToChange")
             while not 1 <= slot <= 10:
-                slot = self.read()
-        race, hero_class = RACES[self.choice(1, 3) - 1], CLASSES[self.choice(1, 3) - 1]
+                slot = self.read("slotToChange")
+        race = RACES[self.choice("race", 1, 3) - 1]
+        hero_class = CLASSES[self.choice("class", 1, 3) - 1]
         if (race, hero_class) == ("Ogre", "Wizard"):
             self.facts.append(("no such hero",))
             return
-        s, a = self.read(), self.read()
+        s, a = self.read("streinght"), self.read("agility")
         name, bonus = WEAPONS[hero_class]
         ds, da, dm, dh = RACE_ADDS[race]
         self.slots[slot - 1] = {
@@ -131,11 +144,24 @@ class Model:
         heroes = [self.slots[n - 1] if 1 <= n <= 10 else None for n in (a, b)]
         if a == b or any(h is None or h["health"] <= 0 for h in heroes):
             self.facts.append(("refused",))
+            self.fight = {"first": a, "second": b, "winner": 0, "refused": True, "health": None,
+                          "turn": 0}
+            self.log = []
+            self.kinds = None
+            self.fights.append({"first": a, "second": b, "kinds": None, "winner": 0,
+                                "refused": True, "turn": 0})
             return 0
-        self.fight = {"first": a, "second": b, "winner": None}
+        self.kinds = [f"{h['race']} {h['class']}" for h in heroes]
+        self.fight = {"first": a, "second": b, "winner": None, "refused": False,
+                      "health": [h["health"] for h in heroes], "turn": 0}
         self.log = []
+        # The game's record of this fight is the last fight's, kept up to date.
+        record = {"first": a, "second": b, "kinds": self.kinds, "winner": None,
+                  "refused": False, "turn": 0}
+        self.fights.append(record)
         winner = 0
-        for _ in range(10):
+        for turn in range(1, 11):
+            self.fight["turn"] = record["turn"] = turn
             for n, h in zip((a, b), heroes):
                 self.facts.append(("health", n, h["health"]))
             for exchange in ("direct", "special", "magic"):
@@ -148,7 +174,7 @@ class Model:
                     break
             if winner:
                 break
-        self.fight["winner"] = winner
+        self.fight["winner"] = record["winner"] = winner
         for h in heroes:
             h["health"] = 60 if h["armor"] == 0 else 50
         return winner
@@ -156,10 +182,11 @@ class Model:
     def exchange(self, exchange: str, numbers: tuple, heroes: list) -> None:
         asked = {"direct": 3, "special": 2, "magic": 1}[exchange]
         bonuses = []
-        for h in heroes:
+        for n, h in zip(numbers, heroes):
             code = CODE[h["class"]]
             if code == asked:
-                bonuses.append((4, 0) if self.read() == 4 else (0, 4))
+                answer = self.read("bonus", slot=n, exchange=exchange)
+                bonuses.append((4, 0) if answer == 4 else (0, 4))
             elif exchange == "direct" and code == 2:
                 bonuses.append((-1, 1))
             elif exchange == "special" and code != 2:
@@ -184,6 +211,7 @@ class Model:
             damage = wrap(attack + bonuses[i][0] - bonuses[j][1] - defence)
             damage = damage if damage > 0 else 0
             struck["health"] = wrap(struck["health"] - damage)
+            self.fight["health"][j] = struck["health"]
             self.log.append({"type": "strike", "exchange": exchange, "striker": numbers[i],
                              "struck": numbers[j], "attack": attack, "attackBonus": bonuses[i][0],
                              "defence": defence, "defenceBonus": bonuses[j][1], "damage": damage,
@@ -224,3 +252,40 @@ def transcript_facts(text: str) -> list:
             facts.append(("slot", int(g[7]), tuple(int(x) for x in g[9:13]) + (g[13],)
                           + tuple(int(x) for x in g[14:16])))
     return facts
+
+
+# The prompts of the transcript, each naming its question; a menu's "action:" the latest menu.
+PROMPTS = re.compile(
+    r"(4\.Exit\n)|(3\.Back\n)|(3\.Ogre: .*\n)|(3\.Wizard:.*\n)|(action:)"
+    # The listing's lines open with a blank.
+    r"|(Wich Hero you want to change/create\(for 1 to 10\):)|(?<!\n )(Streinght : )"
+    r"|(?<!\n )(Agility : )"
+    r"|(Hero number1:)|(Hero number2:)"
+    r"|Choose The bonus for (-?\d+) (Warior|Murderer|Magic) \+ 4 Attack or Defence "
+    r"\(4 for Atack , else Defence\) :")
+MENUS = ["mainMenu", "fightMenu", "race", "class"]
+PROMPTED = ["slotToChange", "streinght", "agility", "firstHero", "secondHero"]
+BONUS_EXCHANGES = {"Warior": "direct", "Murderer": "special", "Magic": "magic"}
+
+
+def transcript_questions(text: str) -> list:
+    """The question of each prompt in the transcript, in order."""
+    questions, menu = [], None
+    for m in PROMPTS.finditer(text):
+        g = m.groups()
+        if any(g[:4]):
+            menu = MENUS[next(i for i in range(4) if g[i])]
+        elif g[4]:
+            questions.append({"kind": menu})
+        elif g[10]:
+            questions.append({"kind": "bonus", "slot": int(g[10]),
+                              "exchange": BONUS_EXCHANGES[g[11]]})
+        else:
+            questions.append({"kind": PROMPTED[next(i for i in range(5) if g[5 + i])]})
+    return questions
+
+
+def without_repeats(questions: list) -> list:
+    """A question asked again at once counts once: the game asks again after a word, which
+    the model does not see, and asks a slot number again with no prompt."""
+    return [q for i, q in enumerate(questions) if i == 0 or q != questions[i - 1]]

@@ -26,6 +26,7 @@ import unicodedata
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.remote.remote_connection import RemoteConnection
 
@@ -123,6 +124,9 @@ class Page:
             finally:
                 driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", script)
         self.input = driver.find_element("css selector", ".xterm-helper-textarea")
+        # A touch page's terminal never takes the focus: a hardware keyboard's keys reach the
+        # game from the page itself.
+        self.touch = self.js("return document.documentElement.classList.contains('touch')")
 
     def js(self, script: str, *args):
         return self.driver.execute_script(script, *args)
@@ -156,9 +160,16 @@ class Page:
         pieces = keys.split(CTRL_D)
         for i, piece in enumerate(pieces):
             if piece:
-                self.input.send_keys(piece)
+                if self.touch:
+                    ActionChains(self.driver).send_keys(piece).perform()
+                else:
+                    self.input.send_keys(piece)
             if i + 1 < len(pieces):
-                self.input.send_keys(Keys.CONTROL, "d")
+                if self.touch:
+                    ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("d") \
+                        .key_up(Keys.CONTROL).perform()
+                else:
+                    self.input.send_keys(Keys.CONTROL, "d")
 
     def screen(self) -> str:
         return terminal.screen_text(self.js(SCREEN_JS))

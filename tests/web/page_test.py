@@ -12,7 +12,7 @@ Chromium (Selenium, chromium-driver); the terminal itself is browser_test.py's.
 - axe-core: no violation at the start, mid-fight and at game over, on a desktop and a phone.
 
 Prints one verdict per test, then "N cases, F failed". Run by ctest (ctest --preset web).
-Usage: page_test.py SITE_DIR NATIVE_GAME CASES_DIR AXE_JS [--screenshots DIR] [--only TEXT]"""
+Usage: page_test.py SITE_DIR NATIVE_GAME CASES_DIR AXE_JS [--only TEXT]"""
 
 import functools
 import json
@@ -67,17 +67,17 @@ def board_problems(board: dict, expected: dict) -> list:
             if any(w not in words for w in want) or hero["weapon"]["name"] not in card:
                 problems.append(f"card {n} shows {card!r}")
     fight = expected["fight"]
-    if fight is not None:
-        want = [{"label": f"Slot {n} Health",
-                 "text": f"{expected['slots'][n - 1]['health']} of"} for n in (fight["first"],
-                                                                            fight["second"])]
+    if fight is not None and not fight["refused"]:
+        # The bars show the Health the fight left, until the next fight begins.
+        want = [{"label": f"Slot {n} Health", "text": f"{health} of"}
+                for n, health in zip((fight["first"], fight["second"]), fight["health"])]
         got = [{"label": m["label"], "text": m["text"].split(" of")[0] + " of"}
                for m in board["meters"]]
         if got != want:
             problems.append(f"Health bars {board['meters']}, expected {want}")
         if fight["winner"] == 0 and "no winner" not in board["status"].lower():
             problems.append(f"fight status {board['status']!r}")
-        if fight["winner"] and f"Slot {fight['winner']} is the winner" not in board["status"]:
+        if fight["winner"] and f"lot {fight['winner']} (" not in board["status"]:
             problems.append(f"fight status {board['status']!r}")
     return problems
 
@@ -202,7 +202,8 @@ class Suite:
         page.wait()
         got = page.js("return window.arenaState()")
         page.send(harness.CTRL_D)
-        return [] if got == {"slots": [None] * 10, "fight": None, "log": []} else [f"state {got}"]
+        fresh = {"slots": [None] * 10, "fight": None, "log": [], "question": {"kind": "mainMenu"}}
+        return [] if got == fresh else [f"state {got}"]
 
     def rules(self) -> list:
         problems = []
@@ -239,9 +240,9 @@ class Suite:
             if chunk[0].isdigit():
                 keys = ["8", "Backspace"] + keys
             for key in keys:
-                self.tap(f'#keypad button[data-key="{key}"]')
+                self.tap_key(key)
         while page.wait():
-            self.tap('#keypad button[data-key="EndInput"]')
+            self.tap_key("EndInput")
         tapped = page.screen()
         problems += [f"taps against the native game: {p}" for p in
                      harness.compare(tapped, page.exit_status(), native_screen, native_status)]
@@ -249,6 +250,14 @@ class Suite:
                      harness.compare(tapped, page.exit_status(), keyboard.screen(),
                                 keyboard.exit_status())]
         return problems
+
+    def tap_key(self, key: str) -> None:
+        """A key of the keypad's; End, away from it, asks first."""
+        if key == "EndInput":
+            self.tap("#end-ask")
+            self.tap("#end-yes")
+        else:
+            self.tap(f'#keypad button[data-key="{key}"]')
 
     def tap(self, selector: str) -> None:
         box = self.phone.execute_script(
@@ -282,7 +291,7 @@ class Suite:
             problems.append(f"the page is {layout['scroll']} px wide in {layout['width']} px")
         if not layout["keypad"]:
             problems.append("no keypad on a touch screen")
-        wanted = [str(d) for d in range(10)] + ["-", " ", "Backspace", "Enter", "EndInput"]
+        wanted = [str(d) for d in range(10)] + ["-", " ", "Backspace", "Enter"]
         if sorted(k for k, _, _ in layout["keys"]) != sorted(wanted):
             problems.append(f"keys {[k for k, _, _ in layout['keys']]}")
         small = [k for k, w, h in layout["keys"] if w < 44 or h < 44]
@@ -309,15 +318,6 @@ class Suite:
         problems += [f"at game over: {p}" for p in axe(page, self.axe_source)]
         return problems
 
-    def screenshots(self, folder: pathlib.Path) -> None:
-        for name, driver in (("web-desktop.png", self.desktop), ("web-phone.png", self.phone)):
-            page = harness.Page(driver, self.url)
-            page.play(FIGHT_START + ["4\n", "0\n"], end=False)
-            page.wait()
-            # The Health bars' last move is over well within half a second of frames.
-            page.frames(30)
-            driver.save_screenshot(str(folder / name))
-
 
 def phone(driver) -> None:
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", PHONE)
@@ -332,9 +332,6 @@ PHONE_BROWSER = harness.Browser("phone", setup=phone)
 def tests(args, context) -> list:
     suite = Suite(DESKTOP_BROWSER, PHONE_BROWSER, context.url, context.game, context.site,
                   context.cases, pathlib.Path(args.axe).read_text())
-    if args.screenshots:
-        suite.screenshots(pathlib.Path(args.screenshots))
-        return []
     named = [(f"page.state.{name}", functools.partial(suite.state, name))
              for name, _ in STATE_SESSIONS]
     return named + [("page.state_is_a_copy", suite.state_is_a_copy),
@@ -349,4 +346,4 @@ def tests(args, context) -> list:
 
 if __name__ == "__main__":
     sys.exit(harness.main(__doc__, [DESKTOP_BROWSER, PHONE_BROWSER], tests,
-                     [("axe", {}), ("--screenshots", {})]))
+                     [("axe", {})]))

@@ -4,8 +4,12 @@ import { BoardState } from "./board_state.js";
 
 const exchangeNames = { direct: "Direct", special: "Special", magic: "Magic" };
 
-// slotsList: the <ol> for the cards; fightPanel: the element for the fight.
-export function createBoard(slotsList, fightPanel) {
+// A value and its bonus, "14 + 4", "10 − 1".
+const withBonus = (value, bonus) => `${value} ${bonus < 0 ? "\u2212" : "+"} ${Math.abs(bonus)}`;
+
+// slotsList: the <ol> for the cards; fightPanel: the element for the fight; news: a polite live
+// region that says each fight's outcome once.
+export function createBoard(slotsList, fightPanel, news) {
     const board = new BoardState();
     const document = slotsList.ownerDocument;
 
@@ -22,13 +26,8 @@ export function createBoard(slotsList, fightPanel) {
         return e;
     }
 
-    function strikeText(s) {
-        const what = `${exchangeNames[s.exchange] || s.exchange}: ${s.striker} strikes ${s.struck}`;
-        return s.damage > 0 ? `${what} for ${s.damage}; ${s.struck} has ${s.health} left`
-                            : `${what}, no harm; ${s.struck} has ${s.health} left`;
-    }
-
     function drawSlots() {
+        const fight = board.running() ? board.fight : null;
         slotsList.replaceChildren(...board.slots.map((h, i) => {
             const slot = i + 1;
             const card = element("li", { class: "card" });
@@ -44,8 +43,7 @@ export function createBoard(slotsList, fightPanel) {
                 heading.append(" ", element("span", { class: "badge",
                     text: board.marked.how === "added" ? "new" : "changed" }));
             }
-            const fight = board.fight;
-            if (fight && fight.winner === null && (slot === fight.first || slot === fight.second)) {
+            if (fight && (slot === fight.first || slot === fight.second)) {
                 card.classList.add("fighting");
             }
             card.append(element("p", { class: "kind", text: `${h.race} ${h.class}` }));
@@ -61,57 +59,133 @@ export function createBoard(slotsList, fightPanel) {
         }));
     }
 
-    function fighter(slot) {
-        const h = board.hero(slot);
-        const health = h ? h.health : 0;
-        const max = Math.max(board.fightMax[slot] || 0, health, 1);
-        const shown = Math.min(Math.max(health, 0), max);
-        const name = h ? `${h.race} ${h.class}` : "";
-        const bar = element("div", {
-            class: "meter", role: "meter", "aria-label": `Slot ${slot} Health`,
-            "aria-valuemin": "0", "aria-valuemax": String(max), "aria-valuenow": String(shown),
-            "aria-valuetext": `${health} of ${max}`,
-        }, element("div", { class: "fill", style: `width: ${(100 * shown) / max}%` }));
+    // A fighter's box, kept for the whole fight so that its bar can move to each new Health.
+    function fighterBox(fighter) {
+        const fill = element("div", { class: "fill" });
+        const bar = element("div", { class: "meter", role: "meter",
+            "aria-label": `Slot ${fighter.slot} Health`, "aria-valuemin": "0" }, fill);
+        const health = element("p", { class: "health", "aria-hidden": "true" });
         const box = element("div", { class: "fighter" },
-            element("p", { class: "who", text: `Slot ${slot}` }),
-            element("p", { class: "kind", text: name }),
-            bar,
-            element("p", { class: "health", "aria-hidden": "true", text: `Health ${health}` }));
-        if (board.fight.winner === slot) {
-            box.classList.add("winner");
-        }
-        return box;
+            element("p", { class: "who", text: `Slot ${fighter.slot}` }),
+            element("p", { class: "kind", text: fighter.kind }), bar, health);
+        return {
+            box,
+            slot: fighter.slot,
+            show(now, won, asked) {
+                const max = Math.max(fighter.start, now, 1);
+                const shown = Math.min(Math.max(now, 0), max);
+                bar.setAttribute("aria-valuemax", String(max));
+                bar.setAttribute("aria-valuenow", String(shown));
+                bar.setAttribute("aria-valuetext", `${now} of ${max}`);
+                // The bar's move is a transition on its width (see .meter in the stylesheet).
+                fill.style.setProperty("--health", `${(100 * shown) / max}%`);
+                health.textContent = now <= 0 ? `Health ${now}: fallen` : `Health ${now}`;
+                box.classList.toggle("fallen", now <= 0);
+                box.classList.toggle("winner", won);
+                box.classList.toggle("asked", asked);
+            },
+        };
     }
 
+    function strikeItem({ strike: s, fallen }, last) {
+        const what = element("span", { class: "what",
+            text: `${exchangeNames[s.exchange] || s.exchange}: ${s.striker} strikes ${s.struck}` });
+        if (fallen) {
+            what.append(" ", element("span", { class: "tag fallen",
+                                            text: "fallen, strikes back" }));
+        }
+        if (last) {
+            what.append(" ", element("span", { class: "tag last",
+                text: board.running() ? "latest" : "last blow" }));
+        }
+        const harm = s.damage > 0 ? `${s.damage} harm` : "no harm";
+        const left = s.health <= 0 ? `${s.struck} falls at ${s.health}`
+                                   : `${s.struck} has ${s.health} left`;
+        const sum = element("span", { class: "sum", text:
+            `attack ${withBonus(s.attack, s.attackBonus)} against defence `
+            + `${withBonus(s.defence, s.defenceBonus)}: ${harm}; ${left}` });
+        return element("li", last ? { class: "last" } : {}, what, sum);
+    }
+
+    // The turns' items for the list of strikes by turn.
+    function turnItems() {
+        const lastStrike = board.turns.flatMap((t) => t.strikes).at(-1);
+        return board.turns.map((t) => element("li", {},
+            element("h4", { text: `Turn ${t.turn}` }),
+            t.strikes.length
+                ? element("ol", { class: "strikes" },
+                          ...t.strikes.map((s) => strikeItem(s, s === lastStrike)))
+                : element("p", { class: "quiet", text: "No strike yet." })));
+    }
+
+    // What the fight panel draws now: the fight, and for a fight fought its parts that stay
+    // (the bars move only on an element that stays in the page).
+    let shown = { fight: undefined };
+
     function drawFight() {
-        if (board.fight === null) {
-            fightPanel.replaceChildren(element("p", { class: "quiet",
-                text: "No fight yet: fill two slots, then choose 3 (Start the fight) and 2." }));
+        const fight = board.fight;
+        if (fight === null) {
+            if (shown.fight !== null) {
+                fightPanel.replaceChildren(element("p", { class: "quiet", text:
+                    "No fight yet: fill two slots, then choose 3 (Start the fight) and 2." }));
+            }
+            shown = { fight };
             return;
         }
-        const status = board.fight.winner === null ? `Turn ${board.turn} of 10`
-            : board.fight.winner === 0 ? "No winner after ten turns"
-            : `Slot ${board.fight.winner} is the winner`;
-        // Focusable, so that a keyboard can scroll a long log.
-        const strikes = element("ol", { class: "strikes", tabindex: "0", "aria-label": "Strikes" },
-            ...board.log.map((s) => element("li", { text: strikeText(s) })));
-        fightPanel.replaceChildren(
-            element("div", { class: "fighters" }, fighter(board.fight.first),
-                    element("span", { class: "versus", "aria-hidden": "true", text: "vs" }),
-                    fighter(board.fight.second)),
-            element("p", { class: "status", text: status }),
-            element("h3", { text: "Strikes" }),
-            board.log.length ? strikes : element("p", { class: "quiet", text: "None yet." }));
-        // The newest strike stays in view.
-        const shownStrikes = fightPanel.querySelector(".strikes");
-        if (shownStrikes) {
-            shownStrikes.scrollTop = shownStrikes.scrollHeight;
+        if (fight.refused) {
+            if (shown.fight !== fight) {
+                fightPanel.replaceChildren(element("p", { class: "refused" },
+                    element("strong", { text: "Refused. " }), board.result()));
+            }
+            shown = { fight };
+            return;
+        }
+        if (shown.fight !== fight) {
+            const boxes = board.fighters.map(fighterBox);
+            // The list stays through the fight, so that it keeps the focus a keyboard gave it
+            // to scroll.
+            shown = { fight, boxes, status: element("p", { class: "status" }),
+                      strikes: element("div", { class: "strikes-box" }),
+                      turns: element("ol", { class: "turns", tabindex: "0",
+                                             "aria-label": "Strikes by turn" }) };
+            shown.strikes.append(element("p", { class: "quiet", text: "None yet." }));
+            fightPanel.replaceChildren(
+                element("div", { class: "fighters" }, boxes[0].box,
+                        element("span", { class: "versus", "aria-hidden": "true", text: "vs" }),
+                        boxes[1].box),
+                shown.status, element("h3", { text: "Strikes" }), shown.strikes);
+        }
+        const asked = board.asked;
+        shown.boxes.forEach((b, i) => b.show(fight.health[i],
+            fight.winner === board.fighters[i].slot, asked !== null && asked.slot === b.slot));
+        shown.status.textContent = fight.winner !== null ? board.result()
+            : board.over ? `Unfinished: the game ended in turn ${fight.turn}.`
+            : asked === null ? `Turn ${fight.turn} of 10`
+            : `Turn ${fight.turn} of 10: slot ${asked.slot} chooses its `
+              + `${(exchangeNames[asked.exchange] || asked.exchange).toLowerCase()} bonus`;
+        if (board.log.length) {
+            if (!shown.turns.isConnected) {
+                shown.strikes.replaceChildren(shown.turns);
+            }
+            shown.turns.replaceChildren(...turnItems());
+            // The newest strike stays in view.
+            shown.turns.scrollTop = shown.turns.scrollHeight;
+        }
+    }
+
+    let announced = null;
+    function announce() {
+        const result = board.result();
+        if (result !== announced) {
+            announced = result;
+            news.textContent = result || "";
         }
     }
 
     function draw() {
         drawSlots();
         drawFight();
+        announce();
     }
 
     // Drawing waits for the next frame: a fight sends many events between two reads.
@@ -136,6 +210,16 @@ export function createBoard(slotsList, fightPanel) {
             board.reset();
             draw();
         },
+        inputEnded() {
+            board.inputEnded();
+            scheduleDraw();
+        },
+        over() {
+            board.gameOver();
+            scheduleDraw();
+        },
         state: () => board.snapshot(),
+        // The game's fights, for the panel at its end.
+        fights: () => structuredClone(board.fights),
     };
 }

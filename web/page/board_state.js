@@ -1,6 +1,9 @@
-// What the board shows, kept from the game's events alone: the ten slots, the last fight, its
-// strikes and turn. No DOM: events in, state out.
+// What the board shows, kept from the game's events alone: the ten slots, the last fight as it
+// went (or the pair refused), its strikes by turn, and every fight of the game. No DOM: events
+// in, state out.
 export const slotCount = 10;
+
+const kindOf = (hero) => `${hero.race} ${hero.class}`;
 
 export class BoardState {
     constructor() {
@@ -9,15 +12,40 @@ export class BoardState {
 
     reset() {
         this.slots = new Array(slotCount).fill(null);
-        // The last fight begun: {first, second, winner}; winner null while it runs, 0 when it
-        // ended with no winner.
+        // The last fight asked for: {first, second, winner, refused, health, turn}. winner is
+        // null while it runs, 0 when it ended with no winner or was refused; health is
+        // [first's, second's] as the fight left them (null when refused); turn is the turn
+        // played last (0 when refused).
         this.fight = null;
         this.log = [];
-        this.turn = 0;
-        // The slot just added or changed, and how.
+        // The fight's heroes as they began it: [{slot, kind, start}] for first and second.
+        // A Change after the fight does not rename it, and the bars keep their length.
+        this.fighters = null;
+        // The fight's strikes by turn: [{turn, strikes: [{strike, fallen}]}]; fallen: the
+        // striker was down already (the second hero strikes back in the exchange it falls).
+        this.turns = [];
+        // Every fight of the game, in order: {first, second, kinds, winner, refused, turn}.
+        this.fights = [];
+        // The slot just added or changed, and how; kept until the player's next action.
         this.marked = null;
-        // Each fighter's Health when the fight began: the full length of its bar.
-        this.fightMax = {};
+        // The bonus the game waits on: {slot, exchange}, or null.
+        this.asked = null;
+        // The game is over: it waits on nothing, and a fight it was in stays unfinished.
+        this.over = false;
+        // The input ended: the game answers every read with nothing and unwinds, writing
+        // nothing more; what it does on its way out (a fight played out, a hero built of no
+        // numbers) never reaches the screen, so it does not reach the board either.
+        this.inputClosed = false;
+    }
+
+    inputEnded() {
+        this.inputClosed = true;
+        this.asked = null;
+    }
+
+    gameOver() {
+        this.over = true;
+        this.asked = null;
     }
 
     hero(slot) {
@@ -25,6 +53,12 @@ export class BoardState {
     }
 
     event(event) {
+        if (this.inputClosed) {
+            return;
+        }
+        if (event.type !== "question") {
+            this.asked = null;
+        }
         switch (event.type) {
         case "heroPlaced": {
             const { slot, type, ...fields } = event;
@@ -34,35 +68,122 @@ export class BoardState {
             }
             break;
         }
-        case "fightBegun":
-            this.fight = { first: event.first, second: event.second, winner: null };
-            this.log = [];
-            this.turn = 0;
-            this.fightMax = {};
-            for (const slot of [event.first, event.second]) {
-                this.fightMax[slot] = this.hero(slot) ? this.hero(slot).health : 0;
+        case "question":
+            // Any question but the main menu's follows the player's choice of a next action:
+            // the mark of the last one has said what it had to.
+            if (event.kind !== "mainMenu") {
+                this.marked = null;
             }
+            this.asked = event.kind === "bonus" && this.running()
+                ? { slot: event.slot, exchange: event.exchange } : null;
+            break;
+        case "fightBegun": {
+            const { first, second } = event;
+            this.fighters = [first, second].map((slot) => {
+                const h = this.hero(slot);
+                return { slot, kind: h ? kindOf(h) : "", start: h ? h.health : 0 };
+            });
+            this.fight = { first, second, winner: null, refused: false,
+                           health: this.fighters.map((f) => f.start), turn: 0 };
+            this.log = [];
+            this.turns = [];
+            this.marked = null;
+            this.fights.push({ first, second, kinds: this.fighters.map((f) => f.kind),
+                               winner: null, refused: false, turn: 0 });
+            break;
+        }
+        case "fightRefused":
+            this.fight = { first: event.first, second: event.second, winner: 0, refused: true,
+                           health: null, turn: 0 };
+            this.log = [];
+            this.turns = [];
+            this.fighters = null;
+            this.marked = null;
+            this.fights.push({ first: event.first, second: event.second, kinds: null, winner: 0,
+                               refused: true, turn: 0, why: this.refusal(event) });
             break;
         case "turnBegun":
-            this.turn = event.turn;
+            if (this.running()) {
+                this.fight.turn = event.turn;
+                this.lastFight().turn = event.turn;
+                this.turns.push({ turn: event.turn, strikes: [] });
+            }
             break;
-        case "strike":
+        case "strike": {
             this.log.push({ ...event });
             if (this.hero(event.struck)) {
                 this.hero(event.struck).health = event.health;
             }
+            if (!this.running()) {
+                break;
+            }
+            const side = (slot) => (slot === this.fight.first ? 0 : 1);
+            const fallen = this.fight.health[side(event.striker)] <= 0;
+            this.fight.health[side(event.struck)] = event.health;
+            if (this.turns.length === 0) {
+                this.turns.push({ turn: this.fight.turn, strikes: [] });
+            }
+            this.turns[this.turns.length - 1].strikes.push({ strike: { ...event }, fallen });
             break;
+        }
         case "fightEnded":
-            if (this.fight) {
+            if (this.running()) {
                 this.fight.winner = event.winner;
+                this.lastFight().winner = event.winner;
             }
             break;
         case "healthRestored":
+            // The slots get their Health back; the fight keeps what it left.
             if (this.hero(event.slot)) {
                 this.hero(event.slot).health = event.health;
             }
             break;
         }
+    }
+
+    running() {
+        return this.fight !== null && !this.fight.refused && this.fight.winner === null;
+    }
+
+    lastFight() {
+        return this.fights[this.fights.length - 1];
+    }
+
+    // Why the game refused a pair, in the order it tests them.
+    refusal({ first, second }) {
+        for (const n of [first, second]) {
+            if (!(n >= 1 && n <= slotCount)) {
+                return `there is no slot ${n}`;
+            }
+        }
+        for (const n of [first, second]) {
+            const h = this.hero(n);
+            if (h === null || h.health <= 0) {
+                return `slot ${n} holds no hero`;
+            }
+        }
+        return "a hero cannot fight itself";
+    }
+
+    // The fight's outcome in a sentence, or null while none has one.
+    result() {
+        const f = this.fight;
+        if (f === null || f.winner === null) {
+            return null;
+        }
+        if (f.refused) {
+            return `Slots ${f.first} and ${f.second} cannot fight: ${this.lastFight().why}.`;
+        }
+        const [a, b] = this.fighters.map((x) => `slot ${x.slot} (${x.kind})`);
+        if (f.winner === 0) {
+            return `No winner after ten turns: ${a} and ${b} both stand.`;
+        }
+        const turns = f.turn === 1 ? "in the first turn" : `in turn ${f.turn}`;
+        if (f.health[0] <= 0 && f.health[1] <= 0) {
+            return `Both fall ${turns}; ${b}, the second hero, is the winner.`;
+        }
+        const [won, lost] = f.winner === f.first ? [a, b] : [b, a];
+        return `${won[0].toUpperCase()}${won.slice(1)} beats ${lost} ${turns}.`;
     }
 
     // A copy for scripts and tests: {slots, fight, log}.

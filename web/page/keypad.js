@@ -1,14 +1,18 @@
 // The keypad for touch screens: each key types through the line discipline (type), exactly as
 // the same key on a keyboard would.
-const typed = { Enter: "\r", Backspace: "\x7f", EndInput: "\x04" };
+import { listenForTaps } from "./taps.js";
 
-// pad: the keypad's element, its keys button[data-key]; shown only where touch is true.
-export function createKeypad(pad, type, touch) {
-    for (const button of pad.querySelectorAll("button[data-key]")) {
-        button.addEventListener("click", () => {
-            const key = button.dataset.key;
-            type(typed[key] || key);
-        });
-    }
-    pad.hidden = !touch;
+const typed = { Enter: "\r", Backspace: "\x7f" };
+
+// pad: the keypad's element, its keys button[data-key]; shown only on a touch page.
+export function createKeypad(pad, type) {
+    listenForTaps(pad, "button[data-key]", (button) => {
+        const key = button.dataset.key;
+        type(typed[key] || key);
+    });
+    return {
+        set shown(value) {
+            pad.hidden = !value;
+        },
+    };
 }

@@ -9,17 +9,23 @@
 //   arenaExitStatus   the last game's exit status (null while a game runs)
 //   arenaFirstPrompt  when the first game first waited for the keyboard (ms from the page's
 //                     start), null until then
-//   arenaState()      the board's state as the game's events left it: {slots, fight, log}
+//   arenaState()      the board's state as the game's events left it: {slots, fight, log,
+//                     question}, question the read the game waits on (null once it is over),
+//                     fight {first, second, winner, refused, health, turn}
 //   arenaShareLink()  a link that opens this game, at this question, in any browser (the
 //                     lines in its fragment); null for a game too long for a link
 //   arenaRestored     the last game that began by replaying kept lines: {lines, ms}, ms from
 //                     its start to its first wait for the keyboard; null until then
 //
 // The game itself comes as window.createArenaModule, from the script before this one.
+import { createAnswers } from "./answers.js";
 import { createBoard } from "./board.js";
 import { CursorColumn } from "./cursor_column.js";
+import { createEndControl } from "./end_control.js";
+import { routeKeys } from "./focus.js";
 import { Game } from "./game.js";
 import { createGameOver } from "./game_over.js";
+import { createHowToPlay } from "./how_to_play.js";
 import { InputQueue } from "./input_queue.js";
 import { createKeptControls } from "./kept_controls.js";
 import { KeptLines, codeIn, decode, encode, fragmentOf, limits } from "./kept_game.js";
@@ -32,21 +38,37 @@ import { createTerminalView } from "./terminal_view.js";
 import { Typing } from "./typing.js";
 
 // Where the main pointer is a finger, the keypad stands in for the on-screen keyboard, which
-// loses keys in the terminal's hidden text box on some phones.
-const touch = window.matchMedia("(pointer: coarse)").matches || navigator.maxTouchPoints > 0;
-document.documentElement.classList.toggle("touch", touch);
+// loses keys in the terminal's hidden text box on some phones and covers the keypad. A
+// touch screen with a mouse or touchpad as its main pointer (a laptop's) has a keyboard.
+const coarse = window.matchMedia("(pointer: coarse)");
 
 // The game's module compiles while the page sets up the rest (its hooks are called only once
 // the game plays).
 const loading = window.createArenaModule({
-    arenaReadInput: (capacity) => game.readInput(capacity),
-    arenaReadReady: (capacity) => game.readReady(capacity),
+    // No bytes: the input ended, and the game only unwinds from here.
+    arenaReadInput: (capacity) => Promise.resolve(game.readInput(capacity)).then(ended),
+    arenaReadReady: (capacity) => {
+        const bytes = game.readReady(capacity);
+        return bytes === null ? null : ended(bytes);
+    },
     arenaWriteOutput: (bytes) => game.writeOutput(bytes),
     arenaAwaitOutput: () => game.awaitOutput(),
     arenaEvent: (event) => game.event(event),
 });
 
-const view = createTerminalView(document.getElementById("terminal"), { touch });
+function ended(bytes) {
+    if (bytes.length === 0) {
+        board.inputEnded();
+    }
+    return bytes;
+}
+
+const view = createTerminalView(document.getElementById("terminal"), {
+    touch: coarse.matches,
+    // Asked only once the page runs, after the output's flow and the column exist.
+    idle: () => flow.behind === 0,
+    cursorAt: () => column.at,
+});
 const term = view.term;
 window.arenaTerminal = term;
 window.arenaWaiting = false;
@@ -193,9 +215,28 @@ if (kept.lines.length > 0) {
 keep();
 const type = (data) => typing.type(data);
 term.onData(type);
-createKeypad(document.getElementById("keypad"), type, touch);
+routeKeys(document, view, type);
+const keypad = createKeypad(document.getElementById("keypad"), type);
+const endControl = createEndControl(document.getElementById("end-ask"),
+    document.getElementById("end-confirm"), {
+    endInput: () => type("\x04"),
+    done: () => view.focus(),
+});
+const setTouch = (touch) => {
+    document.documentElement.classList.toggle("touch", touch);
+    view.touch = touch;
+    keypad.shown = touch;
+    view.focus();
+};
+setTouch(coarse.matches);
+coarse.addEventListener("change", () => setTouch(coarse.matches));
 
-const board = createBoard(document.getElementById("slots"), document.getElementById("fight"));
+const answers = createAnswers(document.getElementById("answers"), type, {
+    onTapped: () => view.focus(),
+});
+const board = createBoard(document.getElementById("slots"), document.getElementById("fight"),
+                          document.getElementById("fight-news"));
+createHowToPlay(document.getElementById("how-to-open"), document.getElementById("how-to"));
 const gameOverPanel = document.getElementById("game-over");
 const gameOver = createGameOver(gameOverPanel, newGame);
 window.arenaRestored = null;
@@ -206,7 +247,9 @@ game = new Game({ queue, flow, typing, discipline, column, pageTurn, hooks: {
         window.arenaExitStatus = null;
         gameOver.hide();
         controls.placeUndo(null);
+        endControl.enabled = true;
         board.reset();
+        answers.reset();
         view.focus();
         restoring = kept.lines.length > 0 ? { lines: kept.lines.length, at: performance.now() }
                                           : null;
@@ -215,9 +258,13 @@ game = new Game({ queue, flow, typing, discipline, column, pageTurn, hooks: {
         term.reset();
         column.at = 0;
     },
-    event: (event) => board.event(event),
+    event(event) {
+        board.event(event);
+        answers.event(event);
+    },
     waiting(waiting) {
         window.arenaWaiting = waiting;
+        answers.waiting(waiting);
         if (waiting && window.arenaFirstPrompt === null) {
             window.arenaFirstPrompt = performance.now();
         }
@@ -237,13 +284,17 @@ game = new Game({ queue, flow, typing, discipline, column, pageTurn, hooks: {
             window.arenaRestored = { lines: restoring.lines, ms: performance.now() - restoring.at };
             restoring = null;
         }
-        gameOver.show(status);
+        endControl.enabled = false;
+        answers.over();
+        board.over();
+        gameOver.show(status, board.fights());
         controls.placeUndo(gameOverPanel.querySelector("#new-game"));
     },
 } });
 
 window.arenaType = type;
-window.arenaState = board.state;
+window.arenaState = () => ({ ...board.state(), question: answers.question() });
+
 window.arenaShareLink = shareLink;
 // A link opened in this tab's address bar brings its game.
 window.addEventListener("hashchange", () => {

@@ -1,0 +1,442 @@
+#!/usr/bin/python3
+"""The answers to the game's questions, as buttons on the game's web page, in headless
+Chromium (Selenium, chromium-driver), against the native game on a pseudo-terminal.
+
+- window.arenaState().question at every point where the game waits, for a table of sessions,
+  against the arena model (arena_model.py), which is first held against the session's
+  transcript (its prompts and its facts); at each wait the buttons are that question's
+  answers, a menu's in the game's own words (its menu lines), each slot with its hero; there
+  are none while the game is not waiting and none once it is over.
+- Sessions played by tapping only answers (and the keypad for Streinght and Agility) on a
+  phone (390 x 844, touch): the screen ends exactly as the native game's for the same lines,
+  and a tap never leaves the focus on a button. With a mouse on a desktop the focus stays in
+  the terminal; an answer chosen by the keyboard sends the focus back to the terminal.
+- The answers' size and place at each kind of question, on two phones, one of them on its
+  side, and a desktop.
+- The taps one hero, one fight and a whole game take, by the keypad alone and with the
+  answers (printed).
+
+Prints one verdict per test, then "N cases, F failed". Run by ctest (ctest --preset web).
+Usage: answers_test.py SITE_DIR NATIVE_GAME CASES_DIR [--screenshots DIR] [--only TEXT]"""
+
+import functools
+import itertools
+import pathlib
+import re
+import subprocess
+import sys
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+import arena_model
+import harness
+
+PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True}
+SMALL_PHONE = {"width": 360, "height": 640, "deviceScaleFactor": 2, "mobile": True}
+SIDEWAYS = {"width": 844, "height": 390, "deviceScaleFactor": 2, "mobile": True,
+            "screenOrientation": {"type": "landscapePrimary", "angle": 90}}
+DESKTOP = (1280, 800)
+
+# The questions with answers as buttons; Streinght and Agility are the player's own numbers.
+MENUS = {"mainMenu": "Choose action\n", "fightMenu": "Choose action :\n",
+         "race": "Enter 1 to 3 for a Race \n", "class": "Enter 1 to 3 for a Class \n"}
+SLOT_KINDS = {"slotToChange", "firstHero", "secondHero"}
+
+# Sessions for the question at every wait, and what each brings.
+QUESTION_SESSIONS = [
+    ("long_session", "adds, changes, typing ahead, a word, two fights, a refused Ogre Wizard"),
+    ("arena_full", "all ten slots by Change, then Add on a full arena"),
+    ("bad_answers_in_creation", "out-of-range races and classes asked again"),
+    ("change_reads_slot_again_silently", "a slot number asked again without a prompt"),
+    ("menu_out_of_range", "the main menu asked again"),
+    ("second_menu_back", "the fight menu and Back"),
+    ("refused_pairs", "refused pairs, then the main menu"),
+    ("no_winner_after_ten_turns", "every bonus of ten turns"),
+    ("both_fall_second_wins", "a fight that ends in its first turn"),
+    ("worked_example_attack", "the input ends at a bonus"),
+    ("end_of_input_at_second_menu", "the input ends at the fight menu"),
+]
+
+# Sessions played by taps: the answers for every question but a bonus, in order; each bonus
+# is answered from the cycle. An answer written "8>1" is a slip first (8 on the keypad), then
+# the answer 1, which erases the slip as it types.
+TAP_SESSIONS = [
+    ("whole_game", "two heroes, a fight to its end, Exit",
+     ["1", "1", "1", "12", "4", "1", "3", "1", "6", "4", "3", "2", "1", "2", "4"], ["4", "0"]),
+    ("change_listing_refusal", "Change, See Heroes, Back, a refused pair, a fight, Exit",
+     ["2", "5", "2", "2", "5", "5", "1", "1", "3", "7", "3", "3", "1", "3", "3",
+      "3", "2", "5", "5", "3", "2", "5", "1", "4"], ["0", "4", "4"]),
+    ("slips_and_refusals", "half-typed numbers put right by an answer, an Ogre Wizard, "
+     "a pair with an empty slot",
+     ["8>1", "3", "3", "3>1", "2", "1", "9", "8", "2>2", "1", "2>1", "2", "1", "1",
+      "4>3", "1>2", "5>1", "2", "4"], ["0"]),
+]
+
+# The buttons of the answers, and whether the game waits.
+ANSWERS_JS = """
+return {waiting: window.arenaWaiting, question: window.arenaState().question,
+        box: !document.getElementById('answers').hidden,
+        buttons: Array.from(document.querySelectorAll('#answers button'), (b) => [
+            b.dataset.answer === undefined ? null : Number(b.dataset.answer),
+            b.querySelector('.answer-text').textContent])};
+"""
+
+# Counts every moment the answers show a button while the game does not wait for a line.
+WATCH_JS = """
+const box = document.getElementById('answers');
+const watch = window.answersWatch = {early: 0};
+const check = () => {
+    if (box.querySelector('button') && !window.arenaWaiting) {
+        watch.early++;
+    }
+};
+let waiting = window.arenaWaiting;
+Object.defineProperty(window, 'arenaWaiting', {configurable: true, get: () => waiting,
+    set: (value) => { waiting = value; queueMicrotask(check); }});
+new MutationObserver(check).observe(box, {childList: true, subtree: true, attributes: true});
+"""
+
+FOCUS_JS = """
+const e = document.activeElement;
+return e.closest('#terminal') ? 'terminal' : e.closest('#answers') ? 'answer ' + e.textContent
+    : e.closest('button') ? 'button ' + e.textContent : e.tagName;
+"""
+
+
+def menu_texts(game: str) -> dict:
+    """Each menu's entries as the native game writes them: {kind: {answer: text}}."""
+    shown = subprocess.run([game], input=b"2\n1\n1\n1\n8\n2\n3\n3\n4\n", stdout=subprocess.PIPE,
+                           check=False, timeout=60).stdout.decode()
+    texts = {}
+    for kind, header in MENUS.items():
+        lines = shown.split(header, 1)[1].split("\naction:", 1)[0].split("\n")
+        texts[kind] = {int(m[1]): m[2] for m in (re.match(r"(\d+)\.(.*)", line) for line in lines)}
+    return texts
+
+
+def expected_answers(question, slots: list, menus: dict) -> list:
+    """The buttons for the question: [answer, text] each."""
+    if question is None:
+        return []
+    kind = question["kind"]
+    if kind in MENUS:
+        return [[n, text] for n, text in sorted(menus[kind].items())]
+    if kind in SLOT_KINDS:
+        return [[n, f"{h['race']} {h['class']}" if h else "empty"] for n, h in enumerate(slots, 1)]
+    if kind == "bonus":
+        return [[4, "Atack"], [0, "Defence"]]
+    return []
+
+
+def model_problems(model: arena_model.Model, transcript: str) -> list:
+    """The model against the transcript: the same facts, the same questions in order."""
+    problems = []
+    facts = arena_model.transcript_facts(transcript)
+    if facts != model.facts:
+        problems.append(f"the model disagrees with the transcript's facts: {facts[:3]} ... / "
+                        f"{model.facts[:3]} ...")
+    asked = arena_model.without_repeats(arena_model.transcript_questions(transcript))
+    modelled = arena_model.without_repeats(model.reads)
+    if asked != modelled:
+        at = next((i for i, (a, b) in enumerate(zip(asked, modelled)) if a != b),
+                  min(len(asked), len(modelled)))
+        problems.append(f"the transcript's question {at + 1} is {asked[at:at + 1]}, the "
+                        f"model's {modelled[at:at + 1]} ({len(asked)} and {len(modelled)})")
+    return problems
+
+
+def tapped_session(plan: list, bonuses: list) -> list:
+    """The lines of a tap session: the plan's answers in order, a bonus from the cycle
+    wherever the model says the game asks one, until the game asks no more."""
+    plan, cycle, lines = list(plan), itertools.cycle(bonuses), []
+    while True:
+        model = arena_model.Model([line.split(">")[-1] for line in lines]).run()
+        question = model.questions[len(lines)]
+        if question is None or (not plan and question["kind"] != "bonus"):
+            return lines
+        lines.append(next(cycle) if question["kind"] == "bonus" else plan.pop(0))
+
+
+class Suite:
+    def __init__(self, desktop, phone, url, game, cases):
+        self.browsers = {"desktop": desktop, "phone": phone}
+        self.url, self.game, self.cases = url, game, cases
+        self.menus = menu_texts(game)
+
+    @property
+    def desktop(self):
+        return self.browsers["desktop"].driver
+
+    @property
+    def phone(self):
+        return self.browsers["phone"].driver
+
+    def page(self, driver) -> harness.Page:
+        page = harness.Page(driver, self.url)
+        page.js(WATCH_JS)
+        return page
+
+    def over_problems(self, page: harness.Page) -> list:
+        """Once the game is over: no question, no button, and none was ever shown early."""
+        while page.wait():
+            page.send(harness.CTRL_D)
+        shown = page.js(ANSWERS_JS)
+        problems = []
+        if shown["question"] is not None or shown["buttons"] or shown["box"]:
+            problems.append(f"at game over: question {shown['question']}, buttons "
+                            f"{shown['buttons']}")
+        early = page.js("return window.answersWatch.early")
+        if early:
+            problems.append(f"buttons shown {early} times while the game did not wait")
+        return problems
+
+    def questions(self, case_name: str) -> list:
+        case = self.cases / f"{case_name}.in"
+        chunks = harness.typed_chunks(case.read_bytes())
+        model = arena_model.Model([c.rstrip("\n" + harness.CTRL_D) for c in chunks]).run()
+        problems = model_problems(model, case.with_suffix(".out").read_text(errors="replace"))
+        if problems:
+            return problems
+        page = self.page(self.desktop)
+        for i in range(len(chunks) + 1):
+            expected = model.questions[i]
+            waiting = page.wait()
+            if waiting != (expected is not None):
+                return [f"before line {i + 1}: the page {'waits' if waiting else 'ended'}"]
+            if not waiting:
+                break
+            shown = page.js(ANSWERS_JS)
+            if shown["question"] != expected:
+                return [f"before line {i + 1}: question {shown['question']}, expected {expected}"]
+            answers = expected_answers(expected, model.waits[i]["slots"], self.menus)
+            if shown["buttons"] != answers or not shown["box"]:
+                return [f"before line {i + 1} ({expected['kind']}): buttons {shown['buttons']}, "
+                        f"expected {answers}"]
+            page.send(chunks[i] if i < len(chunks) else harness.CTRL_D)
+        return self.over_problems(page)
+
+    def tap(self, selector: str) -> bool:
+        """A finger's tap on the element, if there is one; false when there is none."""
+        box = self.phone.execute_script(
+            "const b = document.querySelector(arguments[0]);"
+            "if (!b) { return null; }"
+            "b.scrollIntoView({block: 'nearest'});"
+            "const r = b.getBoundingClientRect();"
+            "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
+        if box is None:
+            return False
+        point = {"x": box[0], "y": box[1]}
+        self.phone.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                   {"type": "touchStart", "touchPoints": [point]})
+        self.phone.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                   {"type": "touchEnd", "touchPoints": []})
+        return True
+
+    def tap_keys(self, keys: list) -> None:
+        for key in keys:
+            self.tap(f'#keypad button[data-key="{key}"]')
+
+    def taps(self, plan: list, bonuses: list, counts: dict = None) -> list:
+        """The session played on a phone by taps: an answer's button wherever there is one,
+        the keypad for the rest; the screen ends as the native game's for the same lines."""
+        lines = tapped_session(plan, bonuses)
+        typed = [line.split(">")[-1] for line in lines]
+        model = arena_model.Model(typed).run()
+        page = self.page(self.phone)
+        problems, tally = [], []
+        for i, line in enumerate(lines):
+            if not page.wait():
+                return [f"the game ended before line {i + 1}"]
+            *slips, answer = line.split(">")
+            shown = page.js(ANSWERS_JS)
+            if shown["question"] != model.questions[i]:
+                return [f"before line {i + 1}: question {shown['question']}, "
+                        f"expected {model.questions[i]}"]
+            for slip in slips:
+                self.tap_keys(list(slip))
+            if any(n == int(answer) for n, _ in shown["buttons"]):
+                self.tap(f'#answers button[data-answer="{answer}"]')
+                taps = 1
+                focus = page.js(FOCUS_JS)
+                if focus.startswith("answer"):
+                    problems.append(f"after line {i + 1} the focus stays on the {focus}")
+            elif model.questions[i]["kind"] in ("streinght", "agility"):
+                self.tap_keys(list(answer) + ["Enter"])
+                taps = len(answer) + 1
+            else:
+                return [f"before line {i + 1} ({model.questions[i]['kind']}): no answer "
+                        f"{answer} among {shown['buttons']}"]
+            tally.append((model.questions[i]["kind"], len(answer) + 1, taps))
+        native_screen, native_status = harness.native_play(self.game, [t + "\n" for t in typed])
+        problems += self.over_problems(page)
+        problems += harness.compare(page.screen(), page.exit_status(), native_screen,
+                                    native_status)
+        if counts is not None:
+            counts["tally"] = tally
+        return problems
+
+    def tap_counts(self) -> list:
+        """The taps of one hero, starting one fight, a bonus and the whole game, by the keypad
+        alone and with the answers, as the whole_game session took them."""
+        counts = {}
+        _, _, plan, bonuses = TAP_SESSIONS[0]
+        problems = self.taps(plan, bonuses, counts)
+        tally = counts.get("tally")
+        if not tally:
+            return problems or ["no taps counted"]
+        fight = next(i for i, (kind, _, _) in enumerate(tally) if kind == "firstHero") - 2
+        parts = [("one hero (1, 1, 1, Streinght 12, Agility 4)", tally[:5]),
+                 ("starting a fight (3, 2, 1, 2)", tally[fight:fight + 4]),
+                 ("a bonus", [t for t in tally if t[0] == "bonus"][:1]),
+                 (f"the whole game ({len(tally)} answers)", tally)]
+        print("     taps: by the keypad alone / with the answers")
+        for name, part in parts:
+            keypad, answers = sum(t[1] for t in part), sum(t[2] for t in part)
+            print(f"     {name}: {keypad} / {answers}")
+        keypad, answers = sum(t[1] for t in tally), sum(t[2] for t in tally)
+        if answers * 4 > keypad * 3:
+            problems.append(f"the whole game takes {answers} taps with the answers, "
+                            f"{keypad} by the keypad alone")
+        return problems
+
+    def desktop_mouse_and_keys(self) -> list:
+        """On a desktop: answers clicked with the mouse leave the focus in the terminal, so
+        typed lines go on to the game; an answer chosen from the keyboard (Escape, Tab,
+        Enter) types once and gives the focus back to the terminal."""
+        page = self.page(self.desktop)
+        problems = []
+
+        def click(answer: str, last: bool = False) -> None:
+            page.wait()
+            button = self.desktop.find_element("css selector",
+                                               f'#answers button[data-answer="{answer}"]')
+            ActionChains(self.desktop).click(button).perform()
+            focus = page.js(FOCUS_JS)
+            # Exit ends the game, and New game takes the focus.
+            if focus != "terminal" and not last:
+                problems.append(f"after a click on answer {answer} the focus is on {focus}")
+
+        def keys(*typed: str) -> None:
+            page.wait()
+            ActionChains(self.desktop).send_keys(*typed).perform()
+
+        click("2")
+        keys("5", Keys.ENTER)
+        click("2")
+        click("1")
+        keys("8", Keys.ENTER)
+        keys("2", Keys.ENTER)
+        # From the terminal to the first answer, Add Hero, by the keyboard.
+        keys(Keys.ESCAPE, Keys.TAB)
+        if page.js("return document.activeElement.dataset.answer") != "1":
+            problems.append(f"Escape, Tab reach {page.js(FOCUS_JS)}, not the first answer")
+        ActionChains(self.desktop).send_keys(Keys.ENTER).perform()
+        page.wait()
+        if page.js(FOCUS_JS) != "terminal":
+            problems.append(f"after an answer by the keyboard the focus is on {page.js(FOCUS_JS)}")
+        keys("1", Keys.ENTER)
+        click("3")
+        keys("3", Keys.ENTER)
+        keys("5", Keys.ENTER)
+        click("4", last=True)
+        native = harness.native_play(self.game, ["2\n", "5\n", "2\n", "1\n", "8\n", "2\n",
+                                                 "1\n", "1\n", "3\n", "3\n", "5\n", "4\n"])
+        problems += self.over_problems(page)
+        return problems + harness.compare(page.screen(), page.exit_status(), *native)
+
+    def layout(self, name: str, metrics) -> list:
+        """At each kind of question the answers are all on the screen, without scrolling,
+        none sideways, each at least 44 px tall on touch."""
+        driver = self.desktop if metrics is None else self.phone
+        if metrics is not None:
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
+        try:
+            page = self.page(driver)
+            lines = ["1", "1", "1", "8", "2", "2", "3", "2", "2", "6", "4", "3", "2", "1", "3"]
+            seen, problems = set(), []
+            for line in lines + ["4"]:
+                page.wait()
+                kind = page.js("return window.arenaState().question.kind")
+                if kind not in seen:
+                    seen.add(kind)
+                    problems += [f"{name}, {kind}: {p}" for p in self.placed(page, metrics)]
+                page.send(line + "\n")
+            if seen != {"mainMenu", "race", "class", "streinght", "agility", "slotToChange",
+                        "fightMenu", "firstHero", "secondHero", "bonus"}:
+                problems.append(f"{name}: asked only {sorted(seen)}")
+            page.send(harness.CTRL_D)
+            return problems
+        finally:
+            if metrics is not None:
+                driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", PHONE)
+
+    def placed(self, page: harness.Page, metrics) -> list:
+        layout = page.js("""
+            // Each answer's rectangle, and whether a tap at its middle reaches it (nothing
+            // over it, not scrolled out of its box).
+            const buttons = Array.from(document.querySelectorAll('#answers button'), (b) => {
+                const r = b.getBoundingClientRect();
+                const there = document.elementFromPoint((r.left + r.right) / 2,
+                                                        (r.top + r.bottom) / 2);
+                return [b.dataset.answer, r.left, r.top, r.right, r.bottom,
+                        !!there && there.closest('button') === b];
+            });
+            return {buttons, width: window.innerWidth, height: window.innerHeight,
+                    scrollWidth: document.documentElement.scrollWidth, scrollY: window.scrollY};""")
+        problems = []
+        if layout["scrollWidth"] > layout["width"]:
+            problems.append(f"the page is {layout['scrollWidth']} px wide in {layout['width']} px")
+        for answer, left, top, right, bottom, reached in layout["buttons"]:
+            if (left < 0 or right > layout["width"] or top < 0 or bottom > layout["height"]
+                    or not reached):
+                problems.append(f"answer {answer} at {left:.0f},{top:.0f}-{right:.0f},"
+                                f"{bottom:.0f} in {layout['width']} x {layout['height']}")
+            if metrics is not None and bottom - top < 44:
+                problems.append(f"answer {answer} is {bottom - top:.0f} px tall")
+        return problems[:4]
+
+    def screenshots(self, folder: pathlib.Path) -> None:
+        """The class question and a bonus, on a desktop and a phone."""
+        for moment, lines in (("class", ["1", "1"]), ("bonus", ["1", "1", "1", "8", "2", "1",
+                                                                 "3", "1", "6", "4", "3", "2",
+                                                                 "1", "2"])):
+            for device, driver in (("desktop", self.desktop), ("phone", self.phone)):
+                page = harness.Page(driver, self.url)
+                page.play([line + "\n" for line in lines], end=False)
+                page.wait()
+                page.frames(30)
+                driver.save_screenshot(str(folder / f"web-answers-{moment}-{device}.png"))
+
+
+def phone(driver) -> None:
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", PHONE)
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                           {"enabled": True, "maxTouchPoints": 5})
+
+
+DESKTOP_BROWSER = harness.Browser("desktop", DESKTOP)
+PHONE_BROWSER = harness.Browser("phone", setup=phone)
+
+
+def tests(args, context) -> list:
+    suite = Suite(DESKTOP_BROWSER, PHONE_BROWSER, context.url, context.game, context.cases)
+    if args.screenshots:
+        suite.screenshots(pathlib.Path(args.screenshots))
+        return []
+    named = [(f"answers.question.{name}", functools.partial(suite.questions, name))
+             for name, _ in QUESTION_SESSIONS]
+    named += [(f"answers.taps.{name}", functools.partial(suite.taps, plan, bonuses))
+              for name, _, plan, bonuses in TAP_SESSIONS[1:]]
+    named += [("answers.tap_counts", suite.tap_counts),
+              ("answers.desktop_mouse_and_keys", suite.desktop_mouse_and_keys)]
+    named += [(f"answers.layout.{name}", functools.partial(suite.layout, name, metrics))
+              for name, metrics in (("phone_390x844", PHONE), ("phone_360x640", SMALL_PHONE),
+                                    ("phone_sideways_844x390", SIDEWAYS),
+                                    ("desktop_1280x800", None))]
+    return named
+
+
+if __name__ == "__main__":
+    sys.exit(harness.main(__doc__, [DESKTOP_BROWSER, PHONE_BROWSER], tests,
+                          [("--screenshots", {})]))

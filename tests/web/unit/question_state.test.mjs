@@ -1,0 +1,108 @@
+// The question the game asks and its answers, from the game's events alone.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import { QuestionState } from "../../../web/page/question_state.js";
+
+const mainMenu = { type: "question", kind: "mainMenu", choices: [
+    { answer: 1, text: "Add Hero to the Arena." }, { answer: 2, text: "Change Hero" },
+    { answer: 3, text: "Start the fight" }, { answer: 4, text: "Exit" }] };
+const race = { type: "question", kind: "race", choices: [
+    { answer: 1, text: "Human: +1 to Power , +1 to Armor" },
+    { answer: 2, text: "Elf: +1 to Agility,+1 to Magic" },
+    { answer: 3, text: "Ogre: +3 to Power,+10 to Defence" }] };
+const placed = (slot, race, heroClass) => ({ type: "heroPlaced", slot, race, class: heroClass,
+    streinght: 8, agility: 2, magic: 10, health: 50, armor: 4,
+    weapon: { name: "Wong Sword", bonus: 5 } });
+const asked = (kind, fields = {}) => ({ type: "question", kind, ...fields });
+const slots = (names) => names.map((name, i) => ({ answer: i + 1, text: name || "empty",
+                                                    empty: !name }));
+const empty = new Array(10).fill(null);
+
+function after(events) {
+    const state = new QuestionState();
+    for (const event of events) {
+        state.event(event);
+    }
+    return state;
+}
+
+test("the question waited on and its answers, after the events", async (t) => {
+    const cases = [
+        // [what, events, question, answers]
+        ["nothing asked yet", [], null, []],
+        ["the main menu: its entries in the game's words", [mainMenu], { kind: "mainMenu" },
+            mainMenu.choices],
+        ["the race menu, what each gives", [mainMenu, race], { kind: "race" }, race.choices],
+        ["Streinght and Agility: a number of the player's own", [race, asked("streinght")],
+            { kind: "streinght" }, []],
+        ["Agility", [asked("agility")], { kind: "agility" }, []],
+        ["the slot to change: all ten, empty ones too", [asked("slotToChange")],
+            { kind: "slotToChange" }, slots(empty)],
+        ["heroes placed name their slots, a change the new hero",
+            [placed(1, "Elf", "Wizard"), placed(3, "Ogre", "Warior"),
+             placed(1, "Human", "Murderer"), asked("firstHero")], { kind: "firstHero" },
+            slots(["Human Murderer", null, "Ogre Warior", ...empty.slice(3)])],
+        ["a slot beyond the arena names nothing",
+            [placed(11, "Elf", "Wizard"), asked("secondHero")], { kind: "secondHero" },
+            slots(empty)],
+        ["a bonus: the slot, the exchange; Atack 4 or Defence",
+            [asked("bonus", { slot: 2, exchange: "special" })],
+            { kind: "bonus", slot: 2, exchange: "special" },
+            [{ answer: 4, text: "Atack" }, { answer: 0, text: "Defence" }]],
+        ["a question asked again is still the question", [mainMenu, mainMenu],
+            { kind: "mainMenu" }, mainMenu.choices],
+        ["a menu's entries that are no whole answer with a text are left out",
+            [asked("fightMenu", { choices: [{ answer: 1, text: "See Heroes" }, { answer: "2" },
+                                             null, { answer: 1.5, text: "x" }] })],
+            { kind: "fightMenu" }, [{ answer: 1, text: "See Heroes" }]],
+        ["a menu without entries has no answers", [asked("class")], { kind: "class" }, []],
+    ];
+    for (const [what, events, question, answers] of cases) {
+        await t.test(what, () => {
+            const state = after(events);
+            assert.deepEqual(state.snapshot(), question);
+            assert.deepEqual(state.answers(), answers);
+        });
+    }
+});
+
+test("once the game is over nothing is asked; a new game forgets the heroes", () => {
+    const state = after([placed(2, "Elf", "Warior"), mainMenu]);
+    state.over();
+    assert.equal(state.snapshot(), null);
+    assert.deepEqual(state.answers(), []);
+    state.event(asked("slotToChange"));
+    assert.equal(state.answers()[1].text, "Elf Warior");
+    state.reset();
+    assert.equal(state.snapshot(), null);
+    state.event(asked("slotToChange"));
+    assert.equal(state.answers()[1].text, "empty");
+});
+
+test("the snapshot is a copy: changing it or the answers changes nothing", () => {
+    const state = after([asked("bonus", { slot: 1, exchange: "direct" })]);
+    state.snapshot().slot = 9;
+    state.answers()[0].answer = 7;
+    assert.deepEqual(state.snapshot(), { kind: "bonus", slot: 1, exchange: "direct" });
+    assert.equal(state.answers()[0].answer, 4);
+    const menu = after([mainMenu]);
+    menu.answers()[0].text = "changed";
+    assert.equal(menu.answers()[0].text, "Add Hero to the Arena.");
+});
+
+test("captions say what is asked; a bonus names the hero and the exchange", async (t) => {
+    const cases = [
+        [[mainMenu], "Choose action"],
+        [[asked("class")], "Class"],
+        [[asked("firstHero")], "First hero to fight"],
+        [[placed(1, "Human", "Warior"), asked("bonus", { slot: 1, exchange: "direct" })],
+            "Direct exchange: +4 bonus for 1 Human Warior"],
+        [[asked("bonus", { slot: 5, exchange: "magic" })], "Magic exchange: +4 bonus for 5"],
+        [[asked("streinght")], "Type the Streinght, then Enter"],
+        [[], ""],
+    ];
+    for (const [events, caption] of cases) {
+        await t.test(caption || "no caption", () => assert.equal(after(events).caption(), caption));
+    }
+});

@@ -1,0 +1,65 @@
+// The page's pure parts for screens and input: the terminal's font for a width, what a key
+// typed outside the terminal types, and which key each of several pointers taps.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import { fontSizeFor, LARGEST_FONT, SMALLEST_FONT } from "../../../web/page/font_size.js";
+import { keyData } from "../../../web/page/focus.js";
+import { Taps } from "../../../web/page/taps.js";
+
+test("the font follows the box's width, within its bounds", () => {
+    for (const [width, size] of [[0, SMALLEST_FONT], [320, SMALLEST_FONT], [346, 12],
+        [380, 13], [404, 13], [433, 14], [460, 15], [1280, LARGEST_FONT]]) {
+        assert.equal(fontSizeFor(width), size, `width ${width}`);
+    }
+    for (let width = 0; width < 2000; width += 7) {
+        assert.ok(fontSizeFor(width) <= fontSizeFor(width + 7), `grows with width ${width}`);
+    }
+});
+
+test("a key typed outside the terminal types what the terminal would", () => {
+    for (const [event, data] of [
+        [{ key: "1" }, "1"], [{ key: " " }, " "], [{ key: "-" }, "-"], [{ key: "é" }, "é"],
+        [{ key: "😀" }, "😀"], [{ key: "Enter" }, "\r"], [{ key: "Backspace" }, "\x7f"],
+        [{ key: "d", ctrlKey: true }, "\x04"], [{ key: "D", ctrlKey: true }, "\x04"],
+        [{ key: "u", ctrlKey: true }, "\x15"],
+        // The page's own: the focus moves, the keyboard leaves, the browser's shortcuts.
+        [{ key: "Tab" }, null], [{ key: "Escape" }, null], [{ key: "ArrowDown" }, null],
+        [{ key: "F5" }, null], [{ key: "Shift" }, null], [{ key: "c", ctrlKey: true }, null],
+        [{ key: "r", metaKey: true }, null], [{ key: "1", altKey: true }, null],
+    ]) {
+        assert.equal(keyData(event), data, JSON.stringify(event));
+    }
+});
+
+test("each pointer taps the key it went down on", () => {
+    // Steps: [pointer, "down", key] or [pointer, "up"]; what each lift gives, in order.
+    for (const [name, steps, lifted] of [
+        ["one tap", [[1, "down", "1"], [1, "up"]], ["1"]],
+        ["overlapping taps, lifted in order", [[1, "down", "1"], [2, "down", "2"], [1, "up"],
+            [2, "up"]], ["1", "2"]],
+        ["overlapping taps, lifted the other way", [[1, "down", "1"], [2, "down", "Enter"],
+            [2, "up"], [1, "up"]], ["Enter", "1"]],
+        ["a lift with no press", [[3, "up"]], [null]],
+        ["one pointer, one key at a time", [[1, "down", "1"], [1, "down", "2"], [1, "up"],
+            [1, "up"]], ["2", null]],
+    ]) {
+        const taps = new Taps();
+        const got = [];
+        for (const [pointer, what, key] of steps) {
+            if (what === "down") {
+                taps.press(pointer, key);
+            } else {
+                got.push(taps.lift(pointer));
+            }
+        }
+        assert.deepEqual(got, lifted, name);
+    }
+    const taps = new Taps();
+    taps.press(1, "1");
+    taps.press(2, "1");
+    taps.lift(1);
+    assert.ok(taps.isDown("1"), "a key two fingers hold stays down when one lifts");
+    taps.lift(2);
+    assert.ok(!taps.isDown("1"));
+});
