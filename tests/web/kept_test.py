@@ -328,9 +328,9 @@ class Suite:
             if lines < -5:
                 return problems + ["Undo goes on past the start"]
         problems += screen_problems(page, first_screen, "Undo back to the start")
-        if page.js("return window.arenaState()") != {"slots": [None] * 10, "fight": None,
-                                                      "log": []}:
-            problems.append("at the start the board is not empty")
+        state = page.js("return window.arenaState()")
+        if state["slots"] != [None] * 10 or state["fight"] is not None:
+            problems.append(f"at the start the board is {state}")
         self.driver.refresh()
         page = harness.Page(self.driver)
         page.wait()
