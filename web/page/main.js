@@ -271,6 +271,7 @@ game = new Game({ queue, flow, typing, discipline, column, pageTurn, hooks: {
         answers.waiting(waiting);
         if (waiting && window.arenaFirstPrompt === null) {
             window.arenaFirstPrompt = performance.now();
+            view.screenReaderSoon();
         }
         if (waiting && restoring !== null) {
             window.arenaRestored = { lines: restoring.lines, ms: performance.now() - restoring.at };

@@ -61,7 +61,10 @@ export function createTerminalView(box, { touch, idle = () => false, cursorAt = 
     const stillMotion = media("(prefers-reduced-motion: reduce)");
     const term = new Terminal({
         convertEol: true,
-        screenReaderMode: true,
+        // On once the first screen is drawn (screenReaderSoon): its copy of the rows for
+        // screen readers forces a layout for each row at each resize and redraw, which with the
+        // CPU slowed 6x holds the first prompt back by a fifth of a second.
+        screenReaderMode: false,
         scrollback: 10000,
         cursorBlink: !stillMotion.matches,
         // The prompt and the answer typed after it are one line, which a narrower or wider
@@ -135,6 +138,12 @@ export function createTerminalView(box, { touch, idle = () => false, cursorAt = 
         },
         set touch(value) {
             setTouch(value);
+        },
+        // After the next frame is drawn.
+        screenReaderSoon() {
+            requestAnimationFrame(() => setTimeout(() => {
+                term.options.screenReaderMode = true;
+            }));
         },
         focus() {
             if (!touchPage) {
