@@ -11,6 +11,19 @@ EM_ASYNC_JS(int, awaitTypedBytes, (char* buffer, int capacity), {
     return bytes.length;
 });
 
+// The page's next typed bytes when it has them at hand (a replay of kept lines), copied into
+// the buffer without suspending the game; -1 when the game is to wait for them.
+// clang-format off
+EM_JS(int, takeReadyBytes, (char* buffer, int capacity), {
+    const bytes = Module.arenaReadReady ? Module.arenaReadReady(capacity) : null;
+    if (bytes === null) {
+        return -1;
+    }
+    HEAPU8.set(bytes, buffer);
+    return bytes.length;
+});
+// clang-format on
+
 // A copy goes to the terminal: it parses later, when this memory may hold other text.
 // True when the game is to wait (awaitScreen) before it writes more.
 EM_JS(bool, showText, (const char* text, int size),
@@ -28,7 +41,11 @@ WebInputBuffer::int_type WebInputBuffer::underflow() {
     if (ended) {
         return traits_type::eof();
     }
-    const int got = awaitTypedBytes(block.data(), static_cast<int>(block.size()));
+    const int capacity = static_cast<int>(block.size());
+    int got = takeReadyBytes(block.data(), capacity);
+    if (got < 0) {
+        got = awaitTypedBytes(block.data(), capacity);
+    }
     if (got <= 0) {
         ended = true;
         return traits_type::eof();

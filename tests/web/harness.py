@@ -98,10 +98,31 @@ def native_play(game: str, chunks: list) -> tuple:
     return "\n".join(line.expandtabs(8) for line in screen.split("\n")), status
 
 
+# Drops the game the page keeps, before the page's own scripts run.
+DROP_KEPT_JS = """
+try {
+    sessionStorage.removeItem('arena.game');
+    localStorage.removeItem('arena.game');
+} catch (error) {
+}
+"""
+
+
 class Page:
-    def __init__(self, driver, url: str):
+    def __init__(self, driver, url: str | None = None, keep: bool = False):
+        """The page at url with a new game (a game kept by an earlier load is dropped as the
+        page loads), or with keep, with the game it keeps or its link carries; without url,
+        the page that is open."""
         self.driver = driver
-        driver.get(url)
+        if url is not None and keep:
+            driver.get(url)
+        elif url is not None:
+            script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                            {"source": DROP_KEPT_JS})
+            try:
+                driver.get(url)
+            finally:
+                driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", script)
         self.input = driver.find_element("css selector", ".xterm-helper-textarea")
         # A touch page's terminal never takes the focus: a hardware keyboard's keys reach the
         # game from the page itself.

@@ -1,23 +1,56 @@
-// One game's life: its start, its reads and writes (the stream buffers of the game call
-// readInput, writeOutput and awaitOutput), when it waits for the keyboard, its end and a new
-// game.
+// One game's life: its start (replaying kept lines first), its reads and writes (the stream
+// buffers of the game call readInput, writeOutput and awaitOutput), when it waits for the
+// keyboard, its end, and a new game in its place (New game, Undo).
+//
+// A replay types each kept line through the line discipline as the game reads, as a player
+// typing each line when the game asks would; its echo and the game's output go to the
+// terminal in big pieces, and the page waits for nothing in between.
+
+// Replayed output is handed to the terminal in pieces of about this size.
+const replayPiece = 1 << 20;
+// A replay gives the page a turn at least this often (ms).
+const replayTurn = 250;
+
 export class Game {
-    // hooks: start() as a game starts, waiting(bool) as the game starts and stops waiting for
-    // a line not typed yet (with all it wrote on the screen), over(status) once a game's last
-    // words are on the screen.
-    constructor({ queue, flow, typing, column, pageTurn, hooks }) {
-        Object.assign(this, { queue, flow, typing, column, pageTurn, hooks });
+    // hooks: start() as a game starts; reset() before a game that follows another, once the
+    // last one's words are all on the screen; waiting(bool) as the game starts and stops
+    // waiting for a line not typed yet (with all it wrote on the screen); event(event) for each
+    // of the game's events; ended({unreadBytes, unreadEnd, unreplayed}) as a game ends, with
+    // what it never read (unreplayed: kept lines); over(status) once a game's last words are
+    // on the screen.
+    constructor({ queue, flow, typing, discipline, column, pageTurn, hooks }) {
+        Object.assign(this, { queue, flow, typing, discipline, column, pageTurn, hooks });
         this.module = null;
         this.waiting = false;
         // The read waiting for a line not typed yet, with whether all before it is shown.
         this.read = null;
+        this.running = false;
+        // A game being ended early for another: its output and events go nowhere.
+        this.abandoned = false;
+        // The lines the next game replays, once one is asked for.
+        this.next = null;
+        // This game's replay: {lines, at, pieces, size, turn}, null when there is none.
+        this.replay = null;
+        // Games begun, and whether games are being played (or one is about to begin).
+        this.count = 0;
+        this.active = false;
+        this.encoder = new TextEncoder();
     }
 
     // The module's stream buffers' side: the next typed bytes, once there are any. Typed
     // ahead, they come after a turn for the page, so that a long paste leaves it responsive.
     readInput(capacity) {
+        if (this.replay !== null && !this.queue.ready) {
+            this.replayLine();
+        }
         if (this.queue.ready) {
             const bytes = this.queue.take(capacity);
+            if (this.replay !== null && performance.now() - this.replay.turn < replayTurn) {
+                return bytes;
+            }
+            if (this.replay !== null) {
+                this.replay.turn = performance.now();
+            }
             return this.pageTurn().then(() => bytes);
         }
         const read = { shown: false };
@@ -32,13 +65,39 @@ export class Game {
         return bytes;
     }
 
+    // A read served at once, the game not suspended (which costs the most in a replay), while
+    // a replay has lines at hand and the page has had a turn lately; null for the usual way.
+    readReady(capacity) {
+        const replay = this.replay;
+        if (replay === null || performance.now() - replay.turn >= replayTurn) {
+            return null;
+        }
+        if (!this.queue.ready && replay.at < replay.lines.length) {
+            this.replayLine();
+        }
+        return this.queue.ready ? this.queue.take(capacity) : null;
+    }
+
     writeOutput(bytes) {
+        if (this.abandoned) {
+            return false;
+        }
         this.column.follow(bytes);
+        if (this.replay !== null) {
+            return this.replayOutput(bytes);
+        }
         return this.flow.output(bytes);
     }
 
     awaitOutput() {
         return this.flow.ready();
+    }
+
+    // The game's events, passed on while its game is the one on the screen.
+    event(event) {
+        if (!this.abandoned) {
+            this.hooks.event(event);
+        }
     }
 
     // Called by the input queue as a waiting read is served.
@@ -57,7 +116,7 @@ export class Game {
     }
 
     announce() {
-        if (this.read !== null && this.read.shown && !this.typing.busy) {
+        if (this.read !== null && this.read.shown && !this.typing.busy && !this.abandoned) {
             this.setWaiting(true);
         }
     }
@@ -69,21 +128,114 @@ export class Game {
         }
     }
 
-    async play(module) {
+    // The next kept line typed for the game, or the replay's end when none is left.
+    replayLine() {
+        const replay = this.replay;
+        if (replay.at === replay.lines.length) {
+            this.endReplay();
+            return;
+        }
+        const { echo, sent } = this.discipline.type(replay.lines[replay.at++]);
+        this.replayOutput(echo);
+        for (const line of sent) {
+            this.queue.push(line === null ? null : this.encoder.encode(line));
+        }
+    }
+
+    // Replayed output (bytes, or an echo's text) for the terminal, held to make big pieces;
+    // true when the game is to wait for the terminal.
+    replayOutput(output) {
+        const replay = this.replay;
+        const bytes = typeof output === "string" ? this.encoder.encode(output) : output;
+        if (bytes.length > 0) {
+            replay.pieces.push(bytes);
+            replay.size += bytes.length;
+        }
+        return replay.size >= replayPiece ? this.showReplayed() : false;
+    }
+
+    showReplayed() {
+        const replay = this.replay;
+        const all = new Uint8Array(replay.size);
+        let at = 0;
+        for (const piece of replay.pieces) {
+            all.set(piece, at);
+            at += piece.length;
+        }
+        replay.pieces = [];
+        replay.size = 0;
+        return all.length > 0 && this.flow.output(all);
+    }
+
+    endReplay() {
+        this.showReplayed();
+        this.replay = null;
+        this.typing.release();
+    }
+
+    // Plays games, the first replaying lines, until none follows.
+    async play(module, lines = []) {
         this.module = module;
-        this.typing.start();
+        this.next = lines;
+        this.active = true;
+        while (this.next !== null) {
+            if (this.count > 0) {
+                await new Promise((resolve) => this.flow.whenShown(resolve));
+                this.hooks.reset();
+            }
+            await this.once(this.next);
+        }
+        this.active = false;
+    }
+
+    async once(lines) {
+        const game = ++this.count;
+        this.next = null;
+        this.abandoned = false;
+        this.running = true;
+        this.replay = lines.length > 0
+            ? { lines, at: 0, pieces: [], size: 0, turn: performance.now() } : null;
+        this.typing.start({ hold: this.replay !== null });
         this.hooks.start();
-        const status = await module.ccall("arenaPlay", "number", [], [], { async: true });
+        const status = await this.module.ccall("arenaPlay", "number", [], [], { async: true });
+        this.running = false;
         // What was typed and not read goes with the game.
         this.typing.stop();
+        const unread = this.queue.unread();
         this.queue.clear();
         this.read = null;
         this.setWaiting(false);
-        // The game is over once its last words are on the screen.
-        this.flow.whenShown(() => this.hooks.over(status));
+        if (this.abandoned) {
+            return;
+        }
+        let unreplayed = 0;
+        if (this.replay !== null) {
+            unreplayed = this.replay.lines.length - this.replay.at;
+            this.endReplay();
+        }
+        this.hooks.ended({ unreadBytes: unread.bytes, unreadEnd: unread.ended, unreplayed });
+        // The game is over once its last words are on the screen, unless another is on its
+        // way (the terminal may have shown them all already, before this game's end is done).
+        this.flow.whenShown(() => {
+            if (this.count === game && this.next === null) {
+                this.hooks.over(status);
+            }
+        });
     }
 
-    again() {
-        return this.play(this.module);
+    // A new game in this one's place, replaying lines: at once after a game's end, else once
+    // the game ends, which it does at once, given the end of input with nothing before it.
+    restart(lines) {
+        if (!this.active) {
+            this.play(this.module, lines);
+            return;
+        }
+        this.next = lines;
+        if (this.running && !this.abandoned) {
+            this.abandoned = true;
+            this.replay = null;
+            this.typing.stop();
+            this.queue.end();
+        }
     }
 }

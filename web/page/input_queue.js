@@ -14,6 +14,28 @@ export class InputQueue {
         this.reader = null;
     }
 
+    // What waits to be read: its bytes, and whether the end of input is among it.
+    unread() {
+        let bytes = 0;
+        let ended = false;
+        for (let i = this.next; i < this.sent.length; i++) {
+            if (this.sent[i] === null) {
+                ended = true;
+            } else {
+                bytes += this.sent[i].length;
+            }
+        }
+        return { bytes, ended };
+    }
+
+    // The end of input for the game's next read (or the one waiting), instead of all that
+    // waits to be read.
+    end() {
+        this.sent = [];
+        this.next = 0;
+        this.push(null);
+    }
+
     // True when typed bytes (or the end of input) wait to be read.
     get ready() {
         return this.next < this.sent.length;

@@ -7,15 +7,19 @@ import { isSecondHalf } from "./line_discipline.js";
 const escapeSequence = /\x1b(?:\[[0-?]*[ -\/]*[@-~]|O.|.)?/gs;
 
 export class Typing {
-    // onBusy(busy): told when typed text starts and stops waiting for its turn.
-    constructor({ discipline, queue, flow, pageTurn, onBusy, slice = 64 * 1024 }) {
-        Object.assign(this, { discipline, queue, flow, pageTurn, onBusy, slice });
+    // onBusy(busy): told when typed text starts and stops waiting for its turn; onSent(line):
+    // told of each text (or null, the end of input) sent to the game.
+    constructor({ discipline, queue, flow, pageTurn, onBusy, onSent = () => {},
+        slice = 64 * 1024 }) {
+        Object.assign(this, { discipline, queue, flow, pageTurn, onBusy, onSent, slice });
         this.encoder = new TextEncoder();
         // Typed text the line discipline has yet to take, in order.
         this.pending = [];
         this.busy = false;
         // Keys are taken from the page's first moment until the game is over.
         this.accepting = true;
+        // Held keys wait (a replay goes first), in order, for release().
+        this.held = false;
     }
 
     type(data) {
@@ -23,14 +27,27 @@ export class Typing {
             return;
         }
         this.pending.push(data.replace(escapeSequence, ""));
-        if (!this.busy) {
+        if (!this.busy && !this.held) {
             this.takePending();
         }
     }
 
-    // A new game takes keys again; a game over drops what was typed and not read.
-    start() {
+    // A new game takes keys again (held, with hold, until release()); a game over drops what
+    // was typed and not read.
+    start({ hold = false } = {}) {
         this.accepting = true;
+        this.held = hold;
+    }
+
+    hold() {
+        this.held = true;
+    }
+
+    release() {
+        this.held = false;
+        if (!this.busy && this.pending.length > 0) {
+            this.takePending();
+        }
     }
 
     stop() {
@@ -50,6 +67,7 @@ export class Typing {
             }
             const { echo, sent } = this.discipline.type(data);
             for (const line of sent) {
+                this.onSent(line);
                 this.queue.push(line === null ? null : this.encoder.encode(line));
             }
             this.flow.echo(echo);

@@ -1,0 +1,124 @@
+// The kept lines: what the line discipline sent in, lines out; lines in, a link's code out and
+// back; hostile codes in, refusals out.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import { KeptLines, codeIn, decode, encode, fragmentOf, limits, utf8Size }
+    from "../../../web/page/kept_game.js";
+
+test("what the line discipline sends is kept a line at a time", () => {
+    const cases = [
+        [["1\n"], ["1\n"]],
+        [["1\n2\n3\n"], ["1\n", "2\n", "3\n"]],
+        [["1\n", "7"], ["1\n", "7\x04"]],
+        [["5 1\n12"], ["5 1\n", "12\x04"]],
+        [["1\n", null], ["1\n", "\x04"]],
+        [["\n", "a\tb\n"], ["\n", "a\tb\n"]],
+    ];
+    for (const [sent, lines] of cases) {
+        const kept = new KeptLines();
+        sent.forEach((s) => kept.add(s));
+        assert.deepEqual(kept.lines, lines, JSON.stringify(sent));
+    }
+});
+
+test("what the game never read goes at its end; a line it read part of stays", () => {
+    const cases = [
+        // lines, unread bytes, the end of input unread, lines left
+        [["1\n", "4\n", "2\n"], 2, false, ["1\n", "4\n"]],
+        [["1\n", "4\n", "2\n", "3\n"], 4, false, ["1\n", "4\n"]],
+        [["1\n", "4\n", "\x04"], 0, true, ["1\n", "4\n"]],
+        [["4\n", "22\n"], 2, false, ["4\n", "22\n"]],
+        [["4\n", "é\n"], 3, false, ["4\n"]],
+        [["4\n", "7\x04"], 1, false, ["4\n"]],
+        [["4\n"], 0, false, ["4\n"]],
+    ];
+    for (const [lines, unread, ended, left] of cases) {
+        const kept = new KeptLines(lines);
+        kept.dropUnread(unread, ended);
+        assert.deepEqual(kept.lines, left, JSON.stringify([lines, unread, ended]));
+    }
+});
+
+test("undo takes back a line at a time, back to the start", () => {
+    const kept = new KeptLines(["1\n", "7\x04", "\x04"]);
+    const seen = [];
+    while (kept.undo()) {
+        seen.push(kept.lines.slice());
+    }
+    assert.deepEqual(seen, [["1\n", "7\x04"], ["1\n"], []]);
+    assert.equal(kept.undo(), false);
+});
+
+test("lines go into a code and come back as they were", () => {
+    const long = [];
+    for (let i = 0; i < 3000; i++) {
+        long.push(`${i % 13}\n`);
+    }
+    const cases = [
+        [],
+        ["1\n"],
+        ["1\n", "1\n", "1\n", "12\n", "4\n"],
+        ["5 1\n", "-3\n", "\n", "  \n", "7\x04", "\x04"],
+        ["abc\n", "é ü\n", "a\tb\n", "😀\n", "x".repeat(1000) + "\n"],
+        long,
+    ];
+    for (const lines of cases) {
+        const code = encode(lines);
+        assert.match(code, /^1\.[0-9a-f]{8}\.[A-Za-z0-9_-]*$/);
+        assert.deepEqual(decode(code), { lines }, JSON.stringify(lines).slice(0, 80));
+        assert.equal(codeIn(fragmentOf(lines)), code);
+    }
+    // Digits and line ends take half a byte each: a long game's link stays short.
+    assert.ok(encode(long).length < 3000 * 2.5 * 0.7, `${encode(long).length}`);
+});
+
+test("a code from anywhere else is refused with a reason, never thrown at", () => {
+    const good = encode(["1\n", "2\n", "3\n"]);
+    const [, sum, payload] = good.split(".");
+    // Codes whose check fits their bytes, as a hostile link would be made.
+    const checked = (bytes) => {
+        let hash = 0x811c9dc5;
+        for (const b of bytes) {
+            hash = Math.imul(hash ^ b, 0x01000193) >>> 0;
+        }
+        const sum = hash.toString(16).padStart(8, "0");
+        return `1.${sum}.${Buffer.from(bytes).toString("base64url")}`;
+    };
+    const cases = [
+        ["", "it is empty"],
+        [null, "it is empty"],
+        ["hello", "it is not a game's link"],
+        ["1.2.3.4", "it is not a game's link"],
+        ["x.00000000.AA", "it is not a game's link"],
+        ["2" + good.slice(1), "it comes from another version of the page"],
+        ["0" + good.slice(1), "it comes from another version of the page"],
+        [`1.${sum.toUpperCase()}z.${payload}`, "it is not a game's link"],
+        [`1.${sum}.${payload}!`, "it is not a game's link"],
+        [`1.${sum}.${payload}=`, "it is not a game's link"],
+        [`1.${sum}.${payload.slice(0, -2)}`, "it was cut short or altered"],
+        [`1.${sum}.A${payload.slice(1)}`, "it was cut short or altered"],
+        [`1.00000000.${payload}`, "it was cut short or altered"],
+        // Checked, but no packed text: a padding nibble in the middle, a line not ended.
+        [checked([0xf1, 0x2c]), "it was cut short or altered"],
+        [checked([0x12]), "it was cut short or altered"],
+        [checked([0xe0]), "it was cut short or altered"],
+        // An escaped byte that is no UTF-8, then a line end.
+        [checked([0xef, 0xfc]), "it was cut short or altered"],
+        // "\x01\n": an escape, the byte 01, a line end.
+        [checked([0xe0, 0x1c]), "it holds what no keyboard types"],
+        [encode(["\x04", "1\n"]), "it holds what no keyboard types"],
+        ["1." + "0".repeat(8) + "." + "A".repeat(limits.code), "it is too long"],
+    ];
+    for (const [code, error] of cases) {
+        assert.deepEqual(decode(code), { error }, String(code).slice(0, 60));
+    }
+    assert.equal(codeIn("#other"), null);
+    assert.equal(codeIn(""), null);
+});
+
+test("UTF-8 sizes", () => {
+    for (const text of ["", "12\n", "é", "€", "😀", "a😀b"]) {
+        assert.equal(utf8Size(text), new TextEncoder().encode(text).length, text);
+    }
+});

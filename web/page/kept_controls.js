@@ -1,0 +1,43 @@
+// The kept game's controls: Undo and Share, and the one-line notice beside them (a game not
+// kept, a link refused, a link copied). Undo stands beside New game once a game is over.
+//
+// box: the controls' element, holding button[data-action=undo], button[data-action=share]
+// and #notice; onUndo(), onShare(): told of a press.
+export function createKeptControls(box, { onUndo, onShare }) {
+    const undo = box.querySelector('[data-action="undo"]');
+    const share = box.querySelector('[data-action="share"]');
+    const notice = box.querySelector("#notice");
+    const home = undo.parentElement;
+    const homeNext = undo.nextElementSibling;
+    undo.addEventListener("click", onUndo);
+    share.addEventListener("click", onShare);
+
+    return {
+        // Undo is offered while there is a line to take back.
+        canUndo(can) {
+            undo.disabled = !can;
+        },
+        // Undo beside this element (New game), or back in its place with null.
+        placeUndo(beside) {
+            if (beside) {
+                beside.after(undo);
+            } else {
+                home.insertBefore(undo, homeNext);
+            }
+        },
+        // A notice of one line; with link, the link to copy by hand, selected.
+        say(text, link = null) {
+            const field = link === null ? [] : [Object.assign(
+                box.ownerDocument.createElement("input"),
+                { value: link, readOnly: true, type: "url", ariaLabel: "The game's link" })];
+            notice.replaceChildren(text, ...field);
+            notice.hidden = false;
+            if (field.length > 0) {
+                field[0].select();
+            }
+        },
+        get notice() {
+            return notice.hidden ? "" : notice.textContent;
+        },
+    };
+}
