@@ -29,8 +29,9 @@ import time
 
 from selenium.webdriver.common.keys import Keys
 
-from harness import (BACKSPACE, CTRL_D, SCREEN_JS, TIMEOUT, Browser, Page, compare,
-                     last_lines, main, native_play, status_shown, typed_chunks)
+from harness import (BACKSPACE, CTRL_D, SCREEN_JS, TIMEOUT, Browser, Page, WaitTimeout,
+                     compare, last_lines, main, native_play, status_shown, typed_chunks,
+                     wait_until)
 from support import terminal
 
 
@@ -321,6 +322,28 @@ class Suite:
             problems.append(f"Ctrl-U took {took:.0f} ms; the page stood still for {gap:.0f} ms")
         return problems
 
+    def erased_at_a_row_end(self) -> list:
+        """Backspace where the typed answer ends a row exactly (the cursor waiting there to
+        wrap) or has just wrapped takes back its last character, as on a terminal wider
+        than the line: the line reads as typed without it."""
+        page = self.page()
+        page.wait()
+        fill = page.js("return window.arenaTerminal.cols") - len("action:")
+        problems = []
+        for typed, erased in ((fill, 1), (fill + 1, 1), (fill + 1, 2)):
+            page.send("7" * typed + BACKSPACE * erased)
+            want = ["action:" + "7" * (typed - erased)]
+            try:
+                wait_until(lambda: last_lines(page, 1) == want, f"the line {want[0]!r}",
+                           lambda: last_lines(page, 2))
+            except WaitTimeout as failure:
+                problems.append(f"{typed} typed, {erased} erased: {failure}")
+            page.send("\x15")
+        page.send("4\n")
+        if last_lines(page, 1) != ["action:4"]:
+            problems.append(f"after Ctrl-U and 4: {last_lines(page, 2)}")
+        return problems + status_shown(page, 0)
+
     def tab(self) -> list:
         """Tab is a blank, typed or pasted: echoed to the next tab stop and sent; Backspace
         after it goes back to where it began. The screen is the native terminal's for the
@@ -463,6 +486,7 @@ def tests(args, context) -> list:
                     ("web.pasted_block", suite.pasted_block),
                     ("web.typing_ahead", suite.typing_ahead),
                     ("web.tab", suite.tab),
+                    ("web.erased_at_a_row_end", suite.erased_at_a_row_end),
                     ("web.keys_during_load", suite.keys_during_load),
                     ("web.waiting_means_shown", suite.waiting_means_shown),
                     ("web.large_paste", suite.large_paste),

@@ -259,7 +259,7 @@ game = new Game({ queue, flow, typing, discipline, column, pageTurn, hooks: {
                                           : null;
     },
     reset() {
-        term.reset();
+        view.reset();
         column.at = 0;
     },
     event(event) {

@@ -73,6 +73,12 @@ export function createTerminalView(box, { touch, idle = () => false, cursorAt = 
         fontSize: fontSizeFor(box.clientWidth),
         theme: themeOf(root),
     });
+    // Backspace's echo goes back over the end of a row, as on a terminal wider than the line:
+    // from the last column where the row is full and waits to wrap, and from the start of a
+    // row up into the row that the line wrapped from (reverse wraparound, which a reset
+    // turns off).
+    const backOverRows = () => term.write("\x1b[?45h");
+    backOverRows();
     const fit = new FitAddon();
     term.loadAddon(fit);
     term.open(box);
@@ -144,6 +150,11 @@ export function createTerminalView(box, { touch, idle = () => false, cursorAt = 
             requestAnimationFrame(() => setTimeout(() => {
                 term.options.screenReaderMode = true;
             }));
+        },
+        // A blank terminal for a new game.
+        reset() {
+            term.reset();
+            backOverRows();
         },
         focus() {
             if (!touchPage) {
