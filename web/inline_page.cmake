@@ -1,6 +1,7 @@
-# Puts a page of the site together into one file: each placeholder @NAME@ of the page, for the
-# NAMES given, becomes the contents of the file given as -DNAME=. One file needs no server
-# (file:// forbids loading scripts as modules) and is fetched in one request.
+# Puts a page of the site together: each placeholder @NAME@ of the page, for the NAMES given,
+# becomes the contents of the file given as -DNAME=, and each @NAME_DIGEST@, for the DIGESTS
+# given, a digest of that file's contents. A page's own scripts are named with their digest
+# (page.js?v=DIGEST), so that a page is never run with another build's scripts from a cache.
 foreach(name PAGE OUTPUT NAMES)
     if(NOT DEFINED ${name})
         message(FATAL_ERROR "inline_page.cmake needs -D${name}=")
@@ -20,5 +21,14 @@ foreach(name IN LISTS NAMES)
     # Source map comments name files that the site does not have.
     string(REGEX REPLACE "\n//# sourceMappingURL=[^\n]*" "\n" text "${text}")
     string(REPLACE "@${name}@" "${text}" page "${page}")
+endforeach()
+foreach(name IN LISTS DIGESTS)
+    string(FIND "${page}" "@${name}_DIGEST@" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "${PAGE} has no @${name}_DIGEST@")
+    endif()
+    file(SHA256 ${${name}} digest)
+    string(SUBSTRING "${digest}" 0 16 digest)
+    string(REPLACE "@${name}_DIGEST@" "${digest}" page "${page}")
 endforeach()
 file(WRITE ${OUTPUT} "${page}")

@@ -13,14 +13,17 @@ that is never lost, its undo and its link, and the site as an app that opens off
 - Storage that throws (its methods replaced before the page loads) or is full: the game plays
   on unkept, and the page says so once.
 - The service worker: offline through the DevTools protocol after a first visit, the page
-  opens and plays; a newly published site is taken at the next load; no installability error.
+  opens and plays; a newly published site, its page and its scripts, is taken at the next
+  load; no installability error.
 - A 300-fight game restored: its time is reported (a benchmark, not a timed test).
 
 Prints one verdict per test, then "N cases, F failed". Run by ctest (ctest --preset web).
 Usage: kept_test.py SITE_DIR NATIVE_GAME CASES_DIR [--only TEXT]"""
 
 import functools
+import hashlib
 import pathlib
+import re
 import shutil
 import sys
 import tempfile
@@ -542,12 +545,21 @@ class Suite:
             page = harness.Page(self.driver)
             page.wait()
             index = folder / "index.html"
-            index.write_text(index.read_text().replace("<title>Arena</title>",
-                                                       "<title>Arena, again</title>"))
+            problems = scripts_named_by_content(index)
+            # A new build: another page script, named by its new digest.
+            script = folder / "page.js"
+            script.write_text(script.read_text() + ";window.arenaNewBuild = true;\n")
+            text = index.read_text().replace("<title>Arena</title>", "<title>Arena, again</title>")
+            text = re.sub(r"page\.js\?v=\w+", f"page.js?v={digest(script)}", text)
+            index.write_text(text)
             self.driver.refresh()
             harness.Page(self.driver).wait()
             title = self.driver.title
-            return [] if title == "Arena, again" else [f"the next load shows {title!r}"]
+            if title != "Arena, again":
+                problems.append(f"the next load shows {title!r}")
+            if not self.driver.execute_script("return window.arenaNewBuild === true"):
+                problems.append("the next load runs the page script kept before")
+            return problems
         finally:
             server.shutdown()
             server.server_close()
@@ -598,6 +610,22 @@ class Suite:
         print(f"     {fights} fights, {lines} lines, a link of {len(link)} characters: "
               f"restored in {restored['ms']:.0f} ms")
         return problems
+
+
+def digest(path: pathlib.Path) -> str:
+    return hashlib.sha256(path.read_bytes()).hexdigest()[:16]
+
+
+def scripts_named_by_content(index: pathlib.Path) -> list:
+    """The page names each of its scripts with a digest of the script (NAME?v=DIGEST), so
+    that no cache can give a page another build's scripts."""
+    names = re.findall(r'<script src="([^"?]+)\?v=(\w+)"', index.read_text())
+    problems = [] if names else ["the page names no script by its digest"]
+    for name, named in names:
+        if named != digest(index.parent / name):
+            problems.append(f"the page names {name} by {named}, its digest is "
+                            f"{digest(index.parent / name)}")
+    return problems
 
 
 BROWSER = harness.Browser("kept", (1280, 800))

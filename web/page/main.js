@@ -17,15 +17,18 @@
 //   arenaRestored     the last game that began by replaying kept lines: {lines, ms}, ms from
 //                     its start to its first wait for the keyboard; null until then
 //
-// The game itself comes as window.createArenaModule, from the script before this one, and its
-// module's bytes from the page's data block #game-wasm.
+// The game's runtime comes as window.createArenaModule, from the script before this one.
+//
+// First, so that the game's module compiles while everything else is set up.
+import { gameModule } from "./game_module.js";
+
 import { createAnswers } from "./answers.js";
 import { createBoard } from "./board.js";
 import { CursorColumn } from "./cursor_column.js";
 import { createEndControl } from "./end_control.js";
 import { routeKeys } from "./focus.js";
 import { Game } from "./game.js";
-import { gameBytes, instantiateFrom } from "./game_bytes.js";
+import { instantiateFrom } from "./game_bytes.js";
 import { createGameOver } from "./game_over.js";
 import { createHowToPlay } from "./how_to_play.js";
 import { InputQueue } from "./input_queue.js";
@@ -47,8 +50,7 @@ const coarse = window.matchMedia("(pointer: coarse)");
 // The game's module compiles while the page sets up the rest (its hooks are called only once
 // the game plays).
 const loading = window.createArenaModule({
-    instantiateWasm: instantiateFrom(
-        () => gameBytes(document.getElementById("game-wasm").textContent)),
+    instantiateWasm: instantiateFrom(gameModule),
     // No bytes: the input ended, and the game only unwinds from here.
     arenaReadInput: (capacity) => Promise.resolve(game.readInput(capacity)).then(ended),
     arenaReadReady: (capacity) => {

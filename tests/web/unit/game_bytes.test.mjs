@@ -1,8 +1,8 @@
-// The game's module bytes from the page's base64, by each way of decoding it.
+// The game's module compiled from the page's base64, by each way of decoding it.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { gameBytes } from "../../../web/page/game_bytes.js";
+import { compileGame } from "../../../web/page/game_bytes.js";
 
 const bytes = Uint8Array.from([0, 97, 115, 109, 1, 0, 0, 0, 255, 128, 7]);
 const base64 = Buffer.from(bytes).toString("base64");
@@ -14,9 +14,29 @@ const ways = [
 ];
 
 for (const [name, env] of ways) {
-    test(`the bytes, ${name}, with the data block's line breaks and spaces`, async () => {
-        for (const text of [base64, `\n  ${base64.slice(0, 5)}\n${base64.slice(5)}\n`]) {
-            assert.deepEqual(await gameBytes(text, env), bytes);
-        }
+    test(`the bytes, ${name}, go to the compiler`, async () => {
+        const compiled = [];
+        const compile = (code) => {
+            compiled.push(code);
+            return Promise.resolve("module");
+        };
+        assert.equal(await compileGame(base64, { ...env, compile }), "module");
+        assert.deepEqual(compiled, [bytes]);
     });
 }
+
+test("decoded natively, the compiling starts at once", () => {
+    let started = false;
+    compileGame(base64, { fromBase64: nodeFromBase64, compile: () => {
+        started = true;
+        return Promise.resolve();
+    } });
+    assert.equal(started, true);
+});
+
+test("a real module compiles", async () => {
+    const empty = Uint8Array.from([0, 97, 115, 109, 1, 0, 0, 0]);
+    const module = await compileGame(Buffer.from(empty).toString("base64"),
+                                     { fromBase64: nodeFromBase64 });
+    assert.ok(module instanceof WebAssembly.Module);
+});
