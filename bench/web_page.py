@@ -22,9 +22,6 @@ sys.path[:0] = [str(ROOT / "tests"), str(ROOT / "tests" / "web")]
 import harness  # noqa: E402
 import kept_test  # noqa: E402
 
-PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True}
-
-
 def figure(values: list) -> str:
     return f"{statistics.median(values):.0f} ms ({min(values):.0f} to {max(values):.0f})"
 
@@ -91,8 +88,8 @@ def main() -> int:
     try:
         if args.only != "restore":
             for name, window, setup in (("phone", (390, 844), lambda d: d.execute_cdp_cmd(
-                    "Emulation.setDeviceMetricsOverride", PHONE)),
-                    ("desktop", (1280, 800), None)):
+                    "Emulation.setDeviceMetricsOverride", harness.PHONE)),
+                    ("desktop", harness.DESKTOP, None)):
                 browser = harness.Browser(f"bench-{name}", window, setup)
                 browsers.append(browser)
                 for worker in (False, True):
@@ -101,7 +98,7 @@ def main() -> int:
                     how = "served by the service worker" if worker else "first visit"
                     print(f"first prompt at {args.rate:g}x, {name}, {how}: {figure(times)}")
         if args.only != "first-prompt":
-            browser = harness.Browser("bench-restore", (1280, 800))
+            browser = harness.Browser("bench-restore", harness.DESKTOP)
             browsers.append(browser)
             for fights in (10, 100, 300, 1000):
                 lines, link, times = restore(browser.driver, url, fights, args.rate)

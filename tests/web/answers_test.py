@@ -32,11 +32,11 @@ from selenium.webdriver.common.keys import Keys
 import arena_model
 import harness
 
-PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True}
+PHONE = harness.PHONE
 SMALL_PHONE = {"width": 360, "height": 640, "deviceScaleFactor": 2, "mobile": True}
 SIDEWAYS = {"width": 844, "height": 390, "deviceScaleFactor": 2, "mobile": True,
             "screenOrientation": {"type": "landscapePrimary", "angle": 90}}
-DESKTOP = (1280, 800)
+DESKTOP = harness.DESKTOP
 
 # The questions with answers as buttons; Streinght and Agility are the player's own numbers.
 MENUS = {"mainMenu": "Choose action\n", "fightMenu": "Choose action :\n",
@@ -409,14 +409,8 @@ class Suite:
                 driver.save_screenshot(str(folder / f"web-answers-{moment}-{device}.png"))
 
 
-def phone(driver) -> None:
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", PHONE)
-    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
-                           {"enabled": True, "maxTouchPoints": 5})
-
-
 DESKTOP_BROWSER = harness.Browser("desktop", DESKTOP)
-PHONE_BROWSER = harness.Browser("phone", setup=phone)
+PHONE_BROWSER = harness.Browser("phone", setup=harness.phone())
 
 
 def tests(args, context) -> list:

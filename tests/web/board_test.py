@@ -34,8 +34,8 @@ import arena_model
 import harness
 from page_test import axe
 
-DESKTOP = (1280, 800)
-PHONES = {"390": {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True},
+DESKTOP = harness.DESKTOP
+PHONES = {"390": harness.PHONE,
           "360": {"width": 360, "height": 640, "deviceScaleFactor": 2, "mobile": True}}
 
 TWO_HEROES = ["1", "1", "1", "12 4", "1", "1", "3", "5 5"]
@@ -441,16 +441,9 @@ class Suite:
         return problems
 
 
-def phone(metrics: dict):
-    def setup(driver) -> None:
-        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
-        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
-                               {"enabled": True, "maxTouchPoints": 5})
-    return setup
-
-
 DESKTOP_BROWSER = harness.Browser("board-desktop", DESKTOP)
-PHONE_BROWSERS = {name: harness.Browser(f"board-phone-{name}", setup=phone(metrics))
+PHONE_BROWSERS = {name: harness.Browser(f"board-phone-{name}",
+                                        setup=harness.phone(metrics))
                   for name, metrics in PHONES.items()}
 
 

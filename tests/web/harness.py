@@ -234,6 +234,21 @@ def chromium(profile: str, window: tuple):
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
 
+# The screens the suites play on: a desktop's window, and a phone held upright (its CSS size
+# and pixel ratio, for the DevTools protocol's Emulation.setDeviceMetricsOverride).
+DESKTOP = (1280, 800)
+PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True}
+
+
+def phone(metrics: dict = PHONE):
+    """A Browser's setup for a phone of these metrics, touch and all."""
+    def setup(driver) -> None:
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
+                               {"enabled": True, "maxTouchPoints": 5})
+    return setup
+
+
 class Browser:
     """A headless Chromium, started when first used, in a profile of its own; setup(driver)
     makes it what the suite needs (a phone, say), again on each new start."""

@@ -628,8 +628,8 @@ def scripts_named_by_content(index: pathlib.Path) -> list:
     return problems
 
 
-BROWSER = harness.Browser("kept", (1280, 800))
-OTHER_BROWSER = harness.Browser("kept-other", (1280, 800))
+BROWSER = harness.Browser("kept", harness.DESKTOP)
+OTHER_BROWSER = harness.Browser("kept-other", harness.DESKTOP)
 
 
 def tests(args, context) -> list:

@@ -25,8 +25,8 @@ from selenium.webdriver.common.keys import Keys
 import arena_model
 import harness
 
-PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True}
-DESKTOP = (1280, 800)
+PHONE = harness.PHONE
+DESKTOP = harness.DESKTOP
 
 # Sessions for window.arenaState(), and what each brings.
 STATE_SESSIONS = [
@@ -319,14 +319,8 @@ class Suite:
         return problems
 
 
-def phone(driver) -> None:
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", PHONE)
-    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
-                           {"enabled": True, "maxTouchPoints": 5})
-
-
 DESKTOP_BROWSER = harness.Browser("desktop", DESKTOP)
-PHONE_BROWSER = harness.Browser("phone", setup=phone)
+PHONE_BROWSER = harness.Browser("phone", setup=harness.phone())
 
 
 def tests(args, context) -> list:
