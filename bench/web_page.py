@@ -54,8 +54,7 @@ def restore(driver, url: str, fights: int, slowed: float) -> tuple:
     kept_test.clear_storage(driver, url)
     page = harness.Page(driver, url)
     page.wait()
-    driver.set_script_timeout(harness.TIMEOUT)
-    lines = driver.execute_async_script(kept_test.LONG_GAME_JS, fights)
+    lines = kept_test.play_long_game(driver, fights)
     page.wait()
     link = len(page.js("return window.arenaShareLink()"))
     times = {}

@@ -106,10 +106,12 @@ def undo(page: harness.Page) -> None:
 
 
 # A player of a long game, in the page: ten heroes by Change, then fights between slots the
-# plan names, and at each bonus question Attack or Defence in turn; resolves with the number
-# of lines typed once the last fight's last question is answered and the menu waits.
+# plan names, and at each bonus question Attack or Defence in turn. window.arenaLongGame says
+# how many lines it has typed, and done once the last fight's last question is answered and
+# the menu waits.
 LONG_GAME_JS = """
-const [fights, done] = arguments;
+const [fights] = arguments;
+const progress = window.arenaLongGame = {lines: 0, done: false};
 const tokens = [];
 const kinds = [[1, 1], [1, 2], [1, 3], [2, 1], [2, 2], [2, 3], [3, 1], [3, 2]];
 for (let slot = 1; slot <= 10; slot++) {
@@ -121,7 +123,7 @@ for (let f = 0; f < fights; f++) {
     const b = 1 + (a + f % 9) % 10;
     tokens.push(3, 2, a, b === a ? 1 + a % 10 : b);
 }
-let next = 0, lines = 0, attack = true;
+let next = 0, attack = true;
 // A turn for the page between looks, without a timer's delay.
 const channel = new MessageChannel();
 const later = () => channel.port2.postMessage(null);
@@ -145,14 +147,33 @@ const step = () => {
     } else if (next < tokens.length) {
         window.arenaType(tokens[next++] + "\\r");
     } else {
-        return done(lines);
+        progress.done = true;
+        return;
     }
-    lines++;
+    progress.lines++;
     window.arenaWaiting = false;
     later();
 };
 step();
 """
+
+
+def play_long_game(driver, fights: int) -> int:
+    """Plays LONG_GAME_JS's game in the page and returns how many lines it typed. It is
+    waited for as long as it moves on: it fails only after the harness's bound without a
+    line typed, however long the whole game takes on a busy machine."""
+    driver.execute_script(LONG_GAME_JS, fights)
+    lines, moved = -1, time.monotonic()
+    while True:
+        game = driver.execute_script("return window.arenaLongGame")
+        if game["done"]:
+            return game["lines"]
+        if game["lines"] != lines:
+            lines, moved = game["lines"], time.monotonic()
+        elif time.monotonic() - moved > harness.TIMEOUT:
+            raise harness.WaitTimeout(f"waited {harness.TIMEOUT:.0f} s for the long game's "
+                                      f"next line; it has typed {lines}")
+        time.sleep(0.1)
 
 
 class Suite:
@@ -592,8 +613,7 @@ class Suite:
         """A long game comes back whole: the same screen's end and board after a reload; the
         time it took is printed (a benchmark: no bound is tested)."""
         page = self.fresh()
-        self.driver.set_script_timeout(harness.TIMEOUT)
-        lines = self.driver.execute_async_script(LONG_GAME_JS, fights)
+        lines = play_long_game(self.driver, fights)
         page.wait()
         before = page.screen().split("\n")[-40:]
         state = page.js("return window.arenaState()")
