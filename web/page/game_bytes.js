@@ -1,9 +1,9 @@
-// The game's WebAssembly module, which the page carries as base64 (the bundler's form for it):
-// its compilation and instantiation.
+// The game's WebAssembly module, which the page's script carries as base64: compiled, and
+// instantiated for the game's runtime.
 //
-// The module compiled (a promise) from its base64: decoded natively where the browser can
-// (Uint8Array.fromBase64), and then compiling at once, else by fetching it as a data: URL,
-// which works from disk too.
+// The module compiled (a promise) from its base64, decoded natively where the browser can
+// (Uint8Array.fromBase64; the compiling then starts at once), else by fetching it as a data:
+// URL, which works from disk too.
 export function compileGame(base64, { fromBase64 = Uint8Array.fromBase64, fetcher = fetch,
     compile = (bytes) => WebAssembly.compile(bytes) } = {}) {
     if (typeof fromBase64 === "function") {
