@@ -92,6 +92,14 @@ def screen_problems(page: harness.Page, expected: str, what: str) -> list:
     return [f"{what}: {p}" for p in problems]
 
 
+def rest_problems(page: harness.Page, rest: list, native: tuple, what: str) -> list:
+    """Plays the rest of a session; how its end differs from the native game's (its screen
+    and exit status), each said as what it follows."""
+    page.play(rest)
+    return [f"{what}, to the end: {p}" for p in
+            harness.compare(page.screen(), page.exit_status(), *native)]
+
+
 def session(cases: pathlib.Path, name: str) -> list:
     return harness.typed_chunks((cases / f"{name}.in").read_bytes())
 
@@ -207,10 +215,8 @@ class Suite:
             page = harness.Page(self.driver)
             page.wait()
             problems += screen_problems(page, before, f"after {count} lines, the reload")
-            page.play(chunks[count:])
-            problems += [f"after {count} lines and a reload, to the end: {p}" for p in
-                         harness.compare(page.screen(), page.exit_status(), native_screen,
-                                         native_status)]
+            problems += rest_problems(page, chunks[count:], (native_screen, native_status),
+                                      f"after {count} lines and a reload")
         return problems
 
     def reload_twice_mid_paste(self) -> list:
@@ -248,10 +254,8 @@ class Suite:
                 page.wait()
                 what = f"{start.split(':')[0]}, Rules and {way}"
                 problems += screen_problems(page, before, what)
-                page.play(chunks[8:])
-                problems += [f"{what}, to the end: {p}" for p in
-                             harness.compare(page.screen(), page.exit_status(), native_screen,
-                                             native_status)]
+                problems += rest_problems(page, chunks[8:], (native_screen, native_status),
+                                          what)
         return problems
 
     def tabs(self) -> list:
@@ -396,10 +400,8 @@ class Suite:
             problems += screen_problems(other, page.screen(), f"the link after {count} lines")
             if other.js("return location.hash"):
                 problems.append("the link's fragment stays in the address bar")
-            other.play(chunks[count:])
-            problems += [f"the link after {count} lines, to the end: {p}" for p in
-                         harness.compare(other.screen(), other.exit_status(), native_screen,
-                                         native_status)]
+            problems += rest_problems(other, chunks[count:], (native_screen, native_status),
+                                      f"the link after {count} lines")
         return problems
 
     def share_control(self) -> list:

@@ -34,6 +34,19 @@ export function createKeptStorage(win, refused) {
     if (stores.length < 2) {
         off();
     }
+    // The same change to both stores; a store that throws turns keeping off.
+    function toEach(change) {
+        if (!on) {
+            return;
+        }
+        try {
+            for (const store of stores) {
+                change(store);
+            }
+        } catch {
+            off();
+        }
+    }
 
     return {
         get on() {
@@ -55,29 +68,11 @@ export function createKeptStorage(win, refused) {
             return null;
         },
         save(code) {
-            if (!on) {
-                return;
-            }
-            try {
-                for (const store of stores) {
-                    store.setItem(key, code);
-                }
-            } catch {
-                off();
-            }
+            toEach((store) => store.setItem(key, code));
         },
         // New game: no game kept (an empty game is a new one).
         drop() {
-            if (!on) {
-                return;
-            }
-            try {
-                for (const store of stores) {
-                    store.removeItem(key);
-                }
-            } catch {
-                off();
-            }
+            toEach((store) => store.removeItem(key));
         },
         // Keeping stops for this game (it grew beyond what is kept), said as for full storage.
         stop: off,
