@@ -194,6 +194,13 @@ class Suite:
     def driver(self):
         return self.browser.driver
 
+    def reloaded(self) -> harness.Page:
+        """The page loaded again, once its game waits (or is over)."""
+        self.driver.refresh()
+        page = harness.Page(self.driver)
+        page.wait()
+        return page
+
     def fresh(self, driver=None, url=None) -> harness.Page:
         """A new game on a page that keeps none."""
         driver = driver or self.driver
@@ -211,9 +218,7 @@ class Suite:
             page.play(chunks[:count], end=False)
             page.wait()
             before = page.screen()
-            self.driver.refresh()
-            page = harness.Page(self.driver)
-            page.wait()
+            page = self.reloaded()
             problems += screen_problems(page, before, f"after {count} lines, the reload")
             problems += rest_problems(page, chunks[count:], (native_screen, native_status),
                                       f"after {count} lines and a reload")
@@ -227,9 +232,7 @@ class Suite:
         page.js("window.arenaType(arguments[0])", "".join(chunks[:9]).replace("\n", "\r"))
         page.wait()
         for _ in range(2):
-            self.driver.refresh()
-            page = harness.Page(self.driver)
-            page.wait()
+            page = self.reloaded()
         page.play(chunks[9:])
         return harness.compare(page.screen(), page.exit_status(), native_screen, native_status)
 
@@ -283,9 +286,7 @@ class Suite:
             if handle is None:
                 handle = [h for h in self.driver.window_handles if h != first][0]
             self.driver.switch_to.window(handle)
-            self.driver.refresh()
-            page = harness.Page(self.driver)
-            page.wait()
+            page = self.reloaded()
             problems += screen_problems(page, screen, f"{what} reloaded")
         self.driver.close()
         self.driver.switch_to.window(first)
@@ -359,9 +360,7 @@ class Suite:
         state = page.js("return window.arenaState()")
         if state["slots"] != [None] * 10 or state["fight"] is not None:
             problems.append(f"at the start the board is {state}")
-        self.driver.refresh()
-        page = harness.Page(self.driver)
-        page.wait()
+        page = self.reloaded()
         problems += screen_problems(page, first_screen, "a reload at the start")
         return problems
 
@@ -372,9 +371,7 @@ class Suite:
         page.wait()
         self.driver.find_element("id", "new-game").click()
         page.wait()
-        self.driver.refresh()
-        page = harness.Page(self.driver)
-        page.wait()
+        page = self.reloaded()
         problems = screen_problems(page, first_screen, "New game, then a reload")
         if not page.js(f"return document.querySelector('{UNDO}').disabled"):
             problems.append("a new game offers Undo")
@@ -513,9 +510,7 @@ class Suite:
             problems.append(f"the notice is {notice(page)!r}")
         page.send("4\n")
         page.wait()
-        self.driver.refresh()
-        page = harness.Page(self.driver)
-        page.wait()
+        page = self.reloaded()
         problems += screen_problems(page, first_screen, "a reload")
         return problems
 
@@ -564,9 +559,7 @@ class Suite:
             self.fresh(url=url)
             self.driver.execute_async_script(
                 "navigator.serviceWorker.ready.then(() => arguments[0]())")
-            self.driver.refresh()
-            page = harness.Page(self.driver)
-            page.wait()
+            page = self.reloaded()
             index = folder / "index.html"
             problems = scripts_named_by_content(index)
             # A new build: another page script, named by its new digest.
@@ -575,8 +568,7 @@ class Suite:
             text = index.read_text().replace("<title>Arena</title>", "<title>Arena, again</title>")
             text = re.sub(r"page\.js\?v=\w+", f"page.js?v={digest(script)}", text)
             index.write_text(text)
-            self.driver.refresh()
-            harness.Page(self.driver).wait()
+            self.reloaded()
             title = self.driver.title
             if title != "Arena, again":
                 problems.append(f"the next load shows {title!r}")
@@ -595,9 +587,7 @@ class Suite:
         self.driver.execute_async_script(
             "navigator.serviceWorker.ready.then(() => arguments[0]())")
         self.driver.get_log("browser")
-        self.driver.refresh()
-        page = harness.Page(self.driver)
-        page.wait()
+        page = self.reloaded()
         problems = []
         errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
         if errors.get("installabilityErrors"):
@@ -620,9 +610,7 @@ class Suite:
         before = page.screen().split("\n")[-40:]
         state = page.js("return window.arenaState()")
         link = page.js("return window.arenaShareLink()")
-        self.driver.refresh()
-        page = harness.Page(self.driver)
-        page.wait()
+        page = self.reloaded()
         restored = page.js("return window.arenaRestored")
         problems = []
         if page.screen().split("\n")[-40:] != before:
