@@ -1,7 +1,8 @@
 // The page: wires the terminal, the line discipline, the game and the board together, and is
 // the one place that sets the page's hooks for scripts and tests on window:
 //
-//   arenaTerminal     the xterm.js terminal
+//   arenaTerminal     the terminal, read as xterm.js's is (buffer.active, cols, write,
+//                     paste, ...)
 //   arenaType(data)   types data as the keyboard does ("\r" Enter, "\x7f" Backspace,
 //                     "\x04" Ctrl-D, "\t" Tab, other text as it is)
 //   arenaWaiting      true while the game waits for a line not typed yet, with everything it
@@ -69,12 +70,7 @@ function ended(bytes) {
     return bytes;
 }
 
-const view = createTerminalView(document.getElementById("terminal"), {
-    touch: coarse.matches,
-    // Asked only once the page runs, after the output's flow and the column exist.
-    idle: () => flow.behind === 0,
-    cursorAt: () => column.at,
-});
+const view = createTerminalView(document.getElementById("terminal"), { touch: coarse.matches });
 const term = view.term;
 window.arenaTerminal = term;
 window.arenaWaiting = false;
@@ -273,7 +269,6 @@ game = new Game({ queue, flow, typing, discipline, column, pageTurn, hooks: {
         answers.waiting(waiting);
         if (waiting && window.arenaFirstPrompt === null) {
             window.arenaFirstPrompt = performance.now();
-            view.screenReaderSoon();
         }
         if (waiting && restoring !== null) {
             window.arenaRestored = { lines: restoring.lines, ms: performance.now() - restoring.at };
