@@ -42,7 +42,7 @@ BACKSPACE = "\x7f"
 # A driver's call that takes longer than this has lost its browser.
 RemoteConnection.set_timeout(600)
 
-# The screen as text: rows that xterm.js wrapped are joined back into their line.
+# The screen as text: rows that the terminal wrapped are joined back into their line.
 SCREEN_JS = """
 const buffer = window.arenaTerminal.buffer.active;
 const lines = [];
@@ -123,7 +123,7 @@ class Page:
                 driver.get(url)
             finally:
                 driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", script)
-        self.input = driver.find_element("css selector", ".xterm-helper-textarea")
+        self.input = driver.find_element("css selector", ".terminal-input")
         # A touch page's terminal never takes the focus: a hardware keyboard's keys reach the
         # game from the page itself.
         self.touch = self.js("return document.documentElement.classList.contains('touch')")

@@ -48,7 +48,7 @@ const rect = (e) => { const r = e.getBoundingClientRect();
                       return [r.left, r.top, r.right, r.bottom]; };
 const term = window.arenaTerminal;
 const buffer = term.buffer.active;
-const rows = document.querySelectorAll('#terminal .xterm-rows > div');
+const rows = document.querySelectorAll('#terminal .terminal-rows > div');
 const row = rows[buffer.cursorY];
 const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
 const main = document.querySelector('main');
@@ -76,7 +76,7 @@ while (first > 0 && buffer.getLine(first).isWrapped) { first--; }
 let text = '';
 let at = first;
 for (; at <= buffer.baseY + buffer.cursorY; at++) {
-    text += buffer.getLine(at).translateToString(at !== buffer.baseY + buffer.cursorY);
+    text += buffer.getLine(at).translateToString(at === buffer.baseY + buffer.cursorY);
 }
 const cols = window.arenaTerminal.cols;
 return {line: text.replace(/ +$/, ''),
@@ -338,7 +338,7 @@ class Suite:
         tap(driver, "#terminal")
         page.frames(2)
         problems = []
-        state = page.js("const t = document.querySelector('.xterm-helper-textarea');"
+        state = page.js("const t = document.querySelector('.terminal-input');"
                         "return [document.activeElement === t, t.inputMode];")
         if state != [False, "none"]:
             problems.append(f"the terminal's text box: focused {state[0]}, inputmode {state[1]!r}")
@@ -367,7 +367,7 @@ class Suite:
         state = page.js("return [navigator.maxTouchPoints,"
                         " document.documentElement.classList.contains('touch'),"
                         " document.getElementById('keypad').hidden,"
-                        " document.activeElement.classList.contains('xterm-helper-textarea'),"
+                        " document.activeElement.classList.contains('terminal-input'),"
                         " document.getElementById('end-ask').getClientRects().length > 0]")
         problems = []
         if state != [5, False, True, True, False]:
@@ -474,8 +474,9 @@ class Suite:
                    "const t = window.arenaTerminal;"
                    "return {page: root.getPropertyValue('--page').trim(),"
                    " body: body.backgroundColor, text: body.color,"
-                   " terminal: t ? [t.options.theme.background, t.options.theme.foreground] : null,"
-                   " drawn: t ? getComputedStyle(document.querySelector('#terminal .xterm-rows'))"
+                   " terminal: t ? getComputedStyle(document.querySelector('#terminal .terminal'))"
+                   "   .backgroundColor : null,"
+                   " drawn: t ? getComputedStyle(document.querySelector('#terminal .terminal-rows'))"
                    "   .color : null};")
         problems = []
         for scheme, page_colour, body in (("light", "#f6f7f9", "rgb(246, 247, 249)"),
@@ -485,7 +486,7 @@ class Suite:
             got = page.js(colours)
             if got["page"] != page_colour or got["body"] != body:
                 problems.append(f"{scheme}: the page's colours {got}")
-            if got["terminal"][0] != page_colour or got["drawn"] != got["text"]:
+            if got["terminal"] != body or got["drawn"] != got["text"]:
                 problems.append(f"{scheme}: the terminal's colours {got}")
         media(driver, prefers_color_scheme="light")
         driver.get(str(self.url).replace("index.html", "rules.html"))

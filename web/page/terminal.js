@@ -105,6 +105,13 @@ export class Terminal {
         this.element.classList.toggle("blink", this.blinks);
 
         this.textarea.addEventListener("keydown", (event) => this.keyDown(event));
+        // A character that no key names (a script's keys may type control characters so).
+        this.textarea.addEventListener("keypress", (event) => {
+            if (event.charCode > 0 && !event.metaKey) {
+                event.preventDefault();
+                this.input(String.fromCodePoint(event.charCode));
+            }
+        });
         this.textarea.addEventListener("input", (event) => this.typed(event));
         this.textarea.addEventListener("compositionend", (event) => {
             this.textarea.value = "";
@@ -125,9 +132,14 @@ export class Terminal {
                 this.focus();
             }
         });
+        // A scroll to where the view was put to follow the last row (the browser tells of it
+        // later, perhaps after a resize) or to the bottom follows it; any other, the player's,
+        // leaves the view where it is.
+        this.followedTop = 0;
         this.viewport.addEventListener("scroll", () => {
+            const top = this.viewport.scrollTop;
             const bottom = this.viewport.scrollHeight - this.viewport.clientHeight;
-            this.following = this.viewport.scrollTop >= bottom - this.rowHeight / 2;
+            this.following = top === this.followedTop || top >= bottom - this.rowHeight / 2;
             this.draw();
         }, { passive: true });
 
@@ -307,6 +319,7 @@ export class Terminal {
         }
         if (this.following) {
             this.viewport.scrollTop = (length - rows) * rowHeight;
+            this.followedTop = this.viewport.scrollTop;
         }
         const first = Math.max(0, Math.min(Math.floor(this.viewport.scrollTop / rowHeight),
             length - rows));
@@ -363,10 +376,6 @@ export class Terminal {
                     const cells = Array.from(text).slice(start, end).join("");
                     return trimRight ? cells.replace(/ +$/, "") :
                         cells + " ".repeat(Math.max(0, end - start - Array.from(cells).length));
-                },
-                getCell(x) {
-                    const cell = Array.from(text)[x];
-                    return x >= 0 && x < screen.cols ? { getChars: () => cell || "" } : undefined;
                 },
             };
         };

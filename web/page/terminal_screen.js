@@ -16,6 +16,9 @@ const control = /[\x00-\x1f\x7f]/g;
 // What follows an escape: a control sequence, a string (ended by BEL or ST), or one
 // character, each perhaps cut short by the end of the text.
 const escapeTail = /\[[0-?]*[ -/]*[@-~]?|[\]P^_X][^\x07\x1b]*(?:\x07|\x1b\\?)?|[ -/]*[0-~]?/y;
+// Backspace, a blank, Backspace: a terminal driver's echo of an erased character, as many as
+// a line erased at once has (a pasted line's may be millions).
+const erasures = /(?:\x08 \x08)+/y;
 
 function cellsIn(text) {
     if (!surrogate.test(text)) {
@@ -166,7 +169,13 @@ export class TerminalScreen {
             } else if (c === 13) {
                 this.at = 0;
             } else if (c === 8) {
-                this.at = Math.max(this.at - 1, 0);
+                erasures.lastIndex = end;
+                if (erasures.exec(text) !== null) {
+                    this.erase((erasures.lastIndex - end) / 3);
+                    at = erasures.lastIndex;
+                } else {
+                    this.at = Math.max(this.at - 1, 0);
+                }
             } else if (c === 9) {
                 this.tab();
             } else if (c === 27) {
@@ -194,6 +203,23 @@ export class TerminalScreen {
         line.astral ||= astral;
         line.cells = Math.max(line.cells, this.at + count);
         this.at += count;
+    }
+
+    // Erases `count` characters as `count` Backspace, blank, Backspace do: the cells before
+    // the cursor (the first cell, should there be fewer) blank, the cursor on the first of
+    // them. Blanks at the line's end are dropped, as cells past its end show the same.
+    erase(count) {
+        const line = this.cursorLine;
+        const from = Math.max(this.at - count, 0);
+        const to = Math.max(this.at, from + 1);
+        if (to >= line.cells) {
+            line.text = line.text.slice(0, line.unitAt(from));
+            line.cells = Math.min(line.cells, from);
+        } else {
+            line.text = line.text.slice(0, line.unitAt(from)) + " ".repeat(to - from) +
+                line.text.slice(line.unitAt(to));
+        }
+        this.at = from;
     }
 
     tab() {
