@@ -627,9 +627,9 @@ def digest(path: pathlib.Path) -> str:
 
 
 def scripts_named_by_content(index: pathlib.Path) -> list:
-    """The page names each of its scripts with a digest of the script (NAME?v=DIGEST), so
-    that no cache can give a page another build's scripts."""
-    names = re.findall(r'<script src="([^"?]+)\?v=(\w+)"', index.read_text())
+    """The page names each of its scripts, and the game's module, with a digest of the file
+    (NAME?v=DIGEST), so that no cache can give a page another build's."""
+    names = re.findall(r'"([\w.]+)\?v=(\w+)"', index.read_text())
     problems = [] if names else ["the page names no script by its digest"]
     for name, named in names:
         if named != digest(index.parent / name):

@@ -1,17 +1,47 @@
-// The game's WebAssembly module, which the page's script carries as base64: compiled, and
-// instantiated for the game's runtime.
+// The game's WebAssembly module, compiled, and instantiated for the game's runtime.
 //
-// The module compiled (a promise) from its base64, decoded natively where the browser can
-// (Uint8Array.fromBase64; the compiling then starts at once), else by fetching it as a data:
-// URL, which works from disk too.
-export function compileGame(base64, { fromBase64 = Uint8Array.fromBase64, fetcher = fetch,
-    compile = (bytes) => WebAssembly.compile(bytes) } = {}) {
-    if (typeof fromBase64 === "function") {
-        return compile(fromBase64.call(Uint8Array, base64));
+// Where the page is served, the page's head starts compiling the module while it downloads
+// (WebAssembly.compileStreaming), from the page's first moment; that promise comes here as
+// `streaming`, null where it was not started or has failed. Else the module is fetched and
+// compiled whole (a server that calls it something other than application/wasm); and where
+// nothing can be fetched (the page opened from disk) its bytes come as base64 from a script
+// of their own, decoded natively where the browser can (Uint8Array.fromBase64), else by
+// fetching them as a data: URL, which works from disk too.
+//
+// files: {module, script}, the module's and that script's addresses. loadScript(src): a
+// promise of the script's base64, once it has run.
+export async function compileGame(streaming, files, { fetcher = fetch,
+    compile = (bytes) => WebAssembly.compile(bytes), loadScript = loadBase64,
+    fromBase64 = Uint8Array.fromBase64 } = {}) {
+    const streamed = streaming === null ? null : await streaming;
+    if (streamed) {
+        return streamed;
     }
-    return fetcher(`data:application/octet-stream;base64,${base64}`)
-        .then((response) => response.arrayBuffer())
-        .then((buffer) => compile(new Uint8Array(buffer)));
+    let bytes = null;
+    try {
+        const response = await fetcher(files.module);
+        bytes = response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
+    } catch {
+        // Not to be fetched here: from its script.
+    }
+    if (bytes === null) {
+        const base64 = await loadScript(files.script);
+        bytes = typeof fromBase64 === "function" ? fromBase64.call(Uint8Array, base64) :
+            new Uint8Array(await (await fetcher(
+                `data:application/octet-stream;base64,${base64}`)).arrayBuffer());
+    }
+    return compile(bytes);
+}
+
+// The script sets window.arenaGameBase64.
+function loadBase64(src) {
+    return new Promise((resolve, reject) => {
+        const script = document.createElement("script");
+        script.src = src;
+        script.onload = () => resolve(window.arenaGameBase64);
+        script.onerror = () => reject(new Error(`${src} did not load`));
+        document.head.append(script);
+    });
 }
 
 // For the game's module options (emscripten's instantiateWasm): instantiates the module once

@@ -1,8 +1,7 @@
-// The game's WebAssembly module, compiling from the moment the page's script starts: the
-// browser compiles it off the main thread while the page opens its terminal. main.js imports
-// this module first, so that this runs before any other module's code.
-import base64 from "arena_web.wasm";
-
+// The game's WebAssembly module, compiled: by the page's head as it downloads where the page
+// is served (window.arenaGameStreaming), else from the files the head names
+// (window.arenaGameFiles). main.js imports this module first, so that a compiling not begun
+// yet begins before any other module's code runs.
 import { compileGame } from "./game_bytes.js";
 
-export const gameModule = compileGame(base64);
+export const gameModule = compileGame(window.arenaGameStreaming || null, window.arenaGameFiles);
