@@ -195,7 +195,8 @@ export class Terminal {
             this.rowHeight));
         this.viewport.style.height = `${rows * this.rowHeight}px`;
         this.screen.resize(cols, rows);
-        this.drawSoon();
+        // Drawn at once: the rows on the page are those of the new size from now on.
+        this.draw();
     }
 
     write(data, parsed) {
