@@ -220,6 +220,8 @@ class Suite:
         page.wait()
         page.js("window.arenaTerminal.paste(arguments[0])", block)
         page.play(["4\n"], end=False)
+        # 4 is Exit: the game's end, with its last words on the screen.
+        page.wait()
         return compare(page.screen(), page.exit_status(), *native_play(self.game, [block, "4\n"]))
 
     def typing_ahead(self) -> list:
