@@ -89,7 +89,8 @@ def inside(rect, area, slack=0.5) -> bool:
             rect[2] <= area[2] + slack and rect[3] <= area[3] + slack)
 
 
-def layout_problems(facts: dict) -> list:
+def layout_problems(facts: dict, over: bool = False) -> list:
+    """What is wrong with the layout; over: at game over, where a touch page has no keypad."""
     width, height = facts["viewport"]
     window = [0, 0, width, height]
     problems = []
@@ -105,8 +106,11 @@ def layout_problems(facts: dict) -> list:
     if page > width or main > room:
         problems.append(f"scrolls sideways: the page {page} px, the main part {main} px in "
                         f"{room} px, the window {width} px")
-    if facts["touch"] and not any(name == "Enter" for name, _ in facts["controls"]):
+    keypad = any(name == "Enter" for name, _ in facts["controls"])
+    if facts["touch"] and not over and not keypad:
         problems.append("a touch page without its keypad's Enter")
+    if over and keypad:
+        problems.append("the keypad stays once the game is over")
     if facts["renderedFont"] != facts["font"] or facts["size"][0] < 40:
         problems.append(f"the terminal's font {facts['renderedFont']} px (set "
                         f"{facts['font']}), {facts['size'][0]} columns")
@@ -273,7 +277,7 @@ class Suite:
         facts = page.js(LAYOUT_JS)
         if not any(name == "New game" for name, _ in facts["controls"]):
             return [f"at game over, no New game among {facts['controls']}"]
-        return [f"at game over: {p}" for p in layout_problems(facts)]
+        return [f"at game over: {p}" for p in layout_problems(facts, over=True)]
 
     def rotations(self, browser, mobile, sizes, typed) -> list:
         """At the first bonus prompt, with typed typed, the window turns or changes size: the

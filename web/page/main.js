@@ -224,10 +224,15 @@ const endControl = createEndControl(document.getElementById("end-ask"),
     endInput: () => type("\x04"),
     done: () => view.focus(),
 });
+// The keypad is a touch page's while a game takes keys: once the game is over, the panel
+// that says so has its place.
+const showKeypad = () => {
+    keypad.shown = view.touch && window.arenaExitStatus === null;
+};
 const setTouch = (touch) => {
     document.documentElement.classList.toggle("touch", touch);
     view.touch = touch;
-    keypad.shown = touch;
+    showKeypad();
     view.focus();
 };
 setTouch(coarse.matches);
@@ -247,6 +252,7 @@ let restoring = null;
 game = new Game({ queue, flow, typing, discipline, column, pageTurn, hooks: {
     start() {
         window.arenaExitStatus = null;
+        showKeypad();
         gameOver.hide();
         controls.placeUndo(null);
         endControl.enabled = true;
@@ -282,6 +288,7 @@ game = new Game({ queue, flow, typing, discipline, column, pageTurn, hooks: {
     },
     over(status) {
         window.arenaExitStatus = status;
+        showKeypad();
         if (restoring !== null) {
             window.arenaRestored = { lines: restoring.lines, ms: performance.now() - restoring.at };
             restoring = null;
