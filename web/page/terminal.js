@@ -14,6 +14,10 @@ const TEXT_BOX_CLASSES = "terminal-input xterm-helper-textarea";
 const ROWS_CLASSES = "terminal-rows xterm-rows";
 // Parsing the text written gives the page a turn after this long (ms).
 const PARSE_SLICE = 8;
+// Text written while nothing waits to be parsed is parsed at once, up to this much between
+// two of the page's turns: a prompt is on the screen without waiting for a turn behind the
+// page's drawing, and a flood of output still goes in slices.
+const AT_ONCE = 64 * 1024;
 // What the live region holds of the game's latest words.
 const SPOKEN = 2000;
 
@@ -72,6 +76,11 @@ export class Terminal {
         this.pumping = false;
         this.channel = new MessageChannel();
         this.channel.port1.onmessage = () => this.pump();
+        this.atOnce = AT_ONCE;
+        this.turns = new MessageChannel();
+        this.turns.port1.onmessage = () => {
+            this.atOnce = AT_ONCE;
+        };
         this.frame = 0;
         // The view follows the last row, unless the player has scrolled up.
         this.following = true;
@@ -199,11 +208,33 @@ export class Terminal {
         this.draw();
     }
 
+    // parsed() is called once the text is parsed, after write() has returned.
     write(data, parsed) {
+        if (!this.pumping && data.length <= this.atOnce) {
+            if (this.atOnce === AT_ONCE) {
+                this.turns.port2.postMessage(null);
+            }
+            this.atOnce -= data.length;
+            this.parse(data);
+            if (parsed) {
+                queueMicrotask(parsed);
+            }
+            this.drawSoon();
+            return;
+        }
         this.queue.push([data, parsed]);
         if (!this.pumping) {
             this.pumping = true;
             this.channel.port2.postMessage(null);
+        }
+    }
+
+    parse(data) {
+        const text = typeof data === "string" ? data : this.decoder.decode(data, { stream: true });
+        this.screen.write(text);
+        // The game's words, not the echo of keys typed, which a screen reader says itself.
+        if (this.speaks && typeof data !== "string") {
+            this.spoken = (this.spoken + text).slice(-SPOKEN);
         }
     }
 
@@ -213,13 +244,7 @@ export class Terminal {
         const start = performance.now();
         while (this.queue.length > 0 && performance.now() - start < PARSE_SLICE) {
             const [data, parsed] = this.queue.shift();
-            const text = typeof data === "string" ? data :
-                this.decoder.decode(data, { stream: true });
-            this.screen.write(text);
-            // The game's words, not the echo of keys typed, which a screen reader says itself.
-            if (this.speaks && typeof data !== "string") {
-                this.spoken = (this.spoken + text).slice(-SPOKEN);
-            }
+            this.parse(data);
             if (parsed) {
                 parsed();
             }
