@@ -1,6 +1,8 @@
 // The site kept for play without a network: each file from the network while there is one
 // (so a newly published site is taken at the next load), else the copy kept from the last
-// visit. The cache's name is the site's version: a new site's worker drops the old copies.
+// visit. A file named by a digest of its contents (page.js?v=DIGEST) is the same wherever it
+// comes from: the copy kept, when there is one, serves at once. The cache's name is the
+// site's version: a new site's worker drops the old copies.
 const cache = "arena-@VERSION@";
 const site = [@FILES@];
 
@@ -33,9 +35,15 @@ async function fromNetworkOrKept(request) {
     }
 }
 
+async function keptOrFromNetwork(request) {
+    return (await caches.match(request)) || fromNetworkOrKept(request);
+}
+
 self.addEventListener("fetch", (event) => {
     const request = event.request;
-    if (request.method === "GET" && new URL(request.url).origin === self.location.origin) {
-        event.respondWith(fromNetworkOrKept(request));
+    const url = new URL(request.url);
+    if (request.method === "GET" && url.origin === self.location.origin) {
+        event.respondWith(url.searchParams.has("v") ? keptOrFromNetwork(request)
+                                                    : fromNetworkOrKept(request));
     }
 });
