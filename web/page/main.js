@@ -263,7 +263,7 @@ game = new Game({ queue, flow, typing, discipline, column, pageTurn, hooks: {
                                           : null;
     },
     reset() {
-        view.reset();
+        term.reset();
         column.at = 0;
     },
     event(event) {

@@ -338,17 +338,16 @@ export class Terminal {
         const screen = this.screen;
         const rows = screen.rows;
         const rowHeight = this.rowHeight;
-        const length = Math.max(screen.total, rows);
+        const length = screen.length;
         if (this.height !== length) {
             this.height = length;
             this.scroller.style.height = `${length * rowHeight}px`;
         }
         if (this.following) {
-            this.viewport.scrollTop = (length - rows) * rowHeight;
+            this.viewport.scrollTop = screen.baseY * rowHeight;
             this.followedTop = this.viewport.scrollTop;
         }
-        const first = Math.max(0, Math.min(Math.floor(this.viewport.scrollTop / rowHeight),
-            length - rows));
+        const first = this.topRow();
         this.layer.style.transform = `translateY(${first * rowHeight}px)`;
         while (this.layer.childElementCount < rows + 1) {
             this.layer.append(this.document.createElement("div"));
@@ -389,6 +388,12 @@ export class Terminal {
         }
     }
 
+    // The first row in view, as the view is scrolled now.
+    topRow() {
+        return Math.max(0, Math.min(Math.floor(this.viewport.scrollTop / this.rowHeight),
+            this.screen.baseY));
+    }
+
     // The rows as scripts read them.
     bufferView() {
         const terminal = this;
@@ -399,26 +404,23 @@ export class Terminal {
             return {
                 isWrapped: shown !== null && shown.wrapped,
                 translateToString(trimRight = false, start = 0, end = screen.cols) {
-                    const cells = Array.from(text).slice(start, end).join("");
-                    return trimRight ? cells.replace(/ +$/, "") :
-                        cells + " ".repeat(Math.max(0, end - start - Array.from(cells).length));
+                    const cells = Array.from(text).slice(start, end);
+                    const joined = cells.join("");
+                    return trimRight ? joined.replace(/ +$/, "") :
+                        joined + " ".repeat(Math.max(0, end - start - cells.length));
                 },
             };
         };
         return {
             get length() {
-                return Math.max(screen.total, screen.rows);
+                return screen.length;
             },
             get baseY() {
-                return Math.max(0, screen.total - screen.rows);
+                return screen.baseY;
             },
+            // Following the last row, the view shows it at its next frame.
             get viewportY() {
-                const base = this.baseY;
-                if (terminal.following) {
-                    return base;
-                }
-                return Math.min(base, Math.floor(terminal.viewport.scrollTop /
-                    terminal.rowHeight));
+                return terminal.following ? screen.baseY : terminal.topRow();
             },
             get cursorX() {
                 return screen.cursor().column;

@@ -133,6 +133,16 @@ export class TerminalScreen {
         return this.rowsBefore + this.lastRows();
     }
 
+    // The rows as a terminal has them, at least a screen's (the blank ones below included),
+    // and the first of the screen's when it shows the last.
+    get length() {
+        return Math.max(this.total, this.rows);
+    }
+
+    get baseY() {
+        return this.length - this.rows;
+    }
+
     resize(cols, rows) {
         if (cols === this.cols && rows === this.rows) {
             return;
@@ -222,13 +232,9 @@ export class TerminalScreen {
         this.at = from;
     }
 
+    // Past the line's end, the cells up to the cursor are blanks for what comes after.
     tab() {
-        const line = this.cursorLine;
         this.at = nextTabStop(this.at);
-        if (this.at > line.cells) {
-            line.text += " ".repeat(this.at - line.cells);
-            line.cells = this.at;
-        }
     }
 
     newLine() {

@@ -32,13 +32,9 @@ export function createTerminalView(box, { touch, media = (q) => window.matchMedi
         }
     });
 
+    // Setting the font size fits the terminal anew.
     const refit = () => {
-        const size = fontSizeFor(box.clientWidth);
-        if (size !== term.options.fontSize) {
-            term.options.fontSize = size;
-        } else {
-            term.fit();
-        }
+        term.options.fontSize = fontSizeFor(box.clientWidth);
     };
     // The next Tab or Shift-Tab after Escape moves on from the terminal as from any other
     // part of the page.
@@ -61,10 +57,6 @@ export function createTerminalView(box, { touch, media = (q) => window.matchMedi
         },
         set touch(value) {
             setTouch(value);
-        },
-        // A blank terminal for a new game.
-        reset() {
-            term.reset();
         },
         focus() {
             if (!touchPage) {
