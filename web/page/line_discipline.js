@@ -1,8 +1,9 @@
 // The line discipline a real terminal has, without a screen: typed characters in, the echo
 // and the lines sent to the game out. Enter sends the line, Backspace and Ctrl-U edit it,
 // Ctrl-D sends it without a line end (at its start, the end of input); Tab is typed and echoed
-// to the next tab stop; other control characters type nothing.
-import { nextTabStop } from "./cursor_column.js";
+// to the next tab stop; other control characters type nothing. A wide character is erased
+// as the two cells it takes on the terminal.
+import { cellsIn, cellsOf } from "./cell_width.js";
 
 function isControl(unit) {
     return unit < 0x20 || (unit >= 0x7f && unit <= 0x9f);
@@ -15,24 +16,16 @@ export function isSecondHalf(text, i) {
     return unit >= 0xdc00 && unit <= 0xdfff && before >= 0xd800 && before <= 0xdbff;
 }
 
-function characters(run) {
-    let count = 0;
-    for (let i = 0; i < run.length; i++) {
-        count += isSecondHalf(run, i) ? 0 : 1;
-    }
-    return count;
-}
-
 export class LineDiscipline {
-    // column: the CursorColumn that the game's output moves too.
+    // column: the CursorColumn that the game's output moves too; the echo moves it here.
     constructor(column) {
         this.column = column;
         this.clear();
     }
 
     // The line being typed, not sent yet: runs of characters without a Tab, and Tabs alone.
-    // For erasing a Tab: the column where the line began, the characters typed since the
-    // line's last Tab (or its start), and that count as it was at each Tab.
+    // For erasing a Tab: the column where the line began, the cells typed since the line's
+    // last Tab (or its start), and that count as it was at each Tab.
     clear() {
         this.line = [];
         this.lineStart = 0;
@@ -60,10 +53,9 @@ export class LineDiscipline {
                     end++;
                 }
                 const run = data.slice(i, end);
-                const count = characters(run);
                 this.begin(run);
-                this.sinceTab += count;
-                this.column.at += count;
+                this.sinceTab += cellsIn(run);
+                this.column.typed(run);
                 echo += run;
                 i = end;
                 continue;
@@ -72,7 +64,7 @@ export class LineDiscipline {
             if (c === 13 || c === 10) {
                 // Enter; a pasted block arrives with a CR at each line end.
                 echo += "\n";
-                this.column.at = 0;
+                this.column.lineEnd();
                 ended += this.take() + "\n";
             } else if (c === 0x7f || c === 8) {
                 echo += this.erase();
@@ -92,7 +84,7 @@ export class LineDiscipline {
                 this.begin("\t");
                 this.tabs.push(this.sinceTab);
                 this.sinceTab = 0;
-                this.column.at = nextTabStop(this.column.at);
+                this.column.tab();
                 echo += "\t";
             }
         }
@@ -123,11 +115,12 @@ export class LineDiscipline {
         this.sinceTab = this.tabs.pop();
         const begun = (this.tabs.length > 0 ? 0 : this.lineStart) + this.sinceTab;
         const width = Math.min(8 - (begun & 7), this.column.at);
-        this.column.at -= width;
+        this.column.back(width);
         return "\b".repeat(width);
     }
 
-    // Takes back the line's last character; its echo, as a terminal driver's.
+    // Takes back the line's last character; its echo, as a terminal driver's, once for each
+    // cell it takes.
     erase() {
         const last = this.line.length - 1;
         if (last < 0) {
@@ -138,14 +131,15 @@ export class LineDiscipline {
             return this.eraseTab();
         }
         const end = isSecondHalf(run, run.length - 1) ? 2 : 1;
+        const cells = cellsOf(run.codePointAt(run.length - end));
         if (run.length === end) {
             this.line.pop();
         } else {
             this.line[last] = run.slice(0, -end);
         }
-        this.sinceTab--;
-        this.column.at = Math.max(this.column.at - 1, 0);
-        return "\b \b";
+        this.sinceTab -= cells;
+        this.column.back(cells);
+        return "\b \b".repeat(cells);
     }
 
     // Ctrl-U: the whole line goes, each character erased as by Backspace, a run at a time
@@ -159,10 +153,10 @@ export class LineDiscipline {
                 continue;
             }
             this.line.pop();
-            const count = characters(run);
-            this.sinceTab -= count;
-            this.column.at = Math.max(this.column.at - count, 0);
-            echo.push("\b \b".repeat(count));
+            const cells = cellsIn(run);
+            this.sinceTab -= cells;
+            this.column.back(cells);
+            echo.push("\b \b".repeat(cells));
         }
         return echo.join("");
     }

@@ -1,8 +1,9 @@
 // The page: wires the terminal, the line discipline, the game and the board together, and is
 // the one place that sets the page's hooks for scripts and tests on window:
 //
-//   arenaTerminal     the terminal, read as xterm.js's is (buffer.active, cols, write,
-//                     paste, ...)
+//   arenaTerminal     the terminal (cols, rows, write, paste, input, options, textarea)
+//   arenaScreenText() the transcript a player would copy: the lines kept, joined by "\n",
+//                     the cursor's line last with what is typed on it
 //   arenaType(data)   types data as the keyboard does ("\r" Enter, "\x7f" Backspace,
 //                     "\x04" Ctrl-D, "\t" Tab, other text as it is)
 //   arenaWaiting      true while the game waits for a line not typed yet, with everything it
@@ -73,6 +74,7 @@ function ended(bytes) {
 const view = createTerminalView(document.getElementById("terminal"), { touch: coarse.matches });
 const term = view.term;
 window.arenaTerminal = term;
+window.arenaScreenText = () => term.text();
 window.arenaWaiting = false;
 window.arenaExitStatus = null;
 window.arenaFirstPrompt = null;
@@ -264,7 +266,7 @@ game = new Game({ queue, flow, typing, discipline, column, pageTurn, hooks: {
     },
     reset() {
         term.reset();
-        column.at = 0;
+        column.reset();
     },
     event(event) {
         board.event(event);

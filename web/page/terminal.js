@@ -1,17 +1,22 @@
-// The terminal on the page: the screen's rows drawn as text in a monospace font, the cursor,
-// a scrollbar over the rows above the screen, a text box that takes the keyboard, and a live
-// region that tells a screen reader what the game writes. Only the rows in view are drawn,
-// once a frame, whatever was written since the last.
+// The terminal on the page: a transcript. Every line kept is text of the page, so that the
+// browser's find finds it, a drag or Ctrl-A selects it and a copy gives the lines as written
+// (the browser wraps a long line; no break is put in it). Finished lines never change: they
+// are static text in chunks that the browser skips drawing while out of view; the cursor's
+// line alone is drawn anew, once a frame. A text box at the cursor takes the keyboard (and
+// shows an input method's composition there); a live region tells a screen reader what the
+// game writes, and the transcript itself is there for it to review.
 //
-// Scripts read it as they read the page's terminal before: buffer.active (length, baseY,
-// viewportY, cursorX, cursorY, getLine(row) with isWrapped and translateToString), cols, rows,
-// options (fontSize, cursorBlink, screenReaderMode), write(data, parsed), onData(listener),
-// input(data), paste(text) and textarea.
+// The view stays where the player reads: output arriving, and old lines going at the bound,
+// move it only while it shows the last line; the echo of keys typed (or answers tapped)
+// brings it back to the prompt.
+//
+// Scripts use write(data, parsed), onData(listener), input(data), paste(text), text() (the
+// transcript as copied), cols, rows, options (fontSize, cursorBlink, screenReaderMode) and
+// textarea.
+import { cellsOf, isPlain } from "./cell_width.js";
+import { keyData } from "./keys.js";
 import { TerminalScreen } from "./terminal_screen.js";
 
-// The text box's old name, which scripts written for the page before look for.
-const TEXT_BOX_CLASSES = "terminal-input xterm-helper-textarea";
-const ROWS_CLASSES = "terminal-rows xterm-rows";
 // Parsing the text written gives the page a turn after this long (ms).
 const PARSE_SLICE = 8;
 // Text written while nothing waits to be parsed is parsed at once, up to this much between
@@ -20,44 +25,46 @@ const PARSE_SLICE = 8;
 const AT_ONCE = 64 * 1024;
 // What the live region holds of the game's latest words.
 const SPOKEN = 2000;
+// Finished lines a chunk of the transcript holds.
+const CHUNK = 64;
 
-// A row's text split at the cursor's cell: before it, under it (a blank past the end), after.
-function splitAt(text, column) {
-    const cells = Array.from(text);
-    while (cells.length <= column) {
-        cells.push(" ");
+// A line's text as nodes: one text node where each character is one cell, else runs of
+// narrow characters and each wide one in a box two cells wide.
+function lineNodes(document, text) {
+    if (isPlain(text)) {
+        return [document.createTextNode(text)];
     }
-    return [cells.slice(0, column).join(""), cells[column], cells.slice(column + 1).join("")];
+    const nodes = [];
+    let run = "";
+    for (const c of text) {
+        if (cellsOf(c.codePointAt(0)) === 2) {
+            if (run !== "") {
+                nodes.push(document.createTextNode(run));
+                run = "";
+            }
+            const wide = document.createElement("span");
+            wide.className = "terminal-wide";
+            wide.textContent = c;
+            nodes.push(wide);
+        } else {
+            run += c;
+        }
+    }
+    if (run !== "") {
+        nodes.push(document.createTextNode(run));
+    }
+    return nodes;
 }
 
-// The keys that the text box types itself: Enter, Backspace, Tab, Ctrl and a letter, and
-// characters; "" for keys that type nothing here (Shift-Tab); null for the rest, which the
-// text box leaves to the page (arrows, Escape, Ctrl-C over a selection and Ctrl-V, which
-// copy and paste as elsewhere).
-function keyData(event, selected) {
-    const { key, ctrlKey, altKey, metaKey } = event;
-    if (metaKey) {
-        return null;
+// A finished line as one node of its chunk, its line end with it.
+function lineNode(document, text) {
+    const trimmed = text.replace(/ +$/, "");
+    if (isPlain(trimmed)) {
+        return document.createTextNode(`${trimmed}\n`);
     }
-    if (ctrlKey && !altKey) {
-        const letter = key.length === 1 ? key.toLowerCase() : "";
-        if (letter < "a" || letter > "z" || letter === "v" || (letter === "c" && selected)) {
-            return null;
-        }
-        return String.fromCharCode(letter.charCodeAt(0) - 96);
-    }
-    if (key === "Enter") {
-        return "\r";
-    }
-    if (key === "Backspace") {
-        return "\x7f";
-    }
-    // Tab is typed (Shift-Tab types nothing): Escape leaves the terminal.
-    if (key === "Tab") {
-        return event.shiftKey ? "" : "\t";
-    }
-    // AltGr (Ctrl with Alt) types characters of its own; Alt alone types none here.
-    return [...key].length === 1 && (!altKey || ctrlKey) ? key : null;
+    const span = document.createElement("span");
+    span.append(...lineNodes(document, trimmed), "\n");
+    return span;
 }
 
 export class Terminal {
@@ -65,7 +72,8 @@ export class Terminal {
         scrollback = 10000 } = {}) {
         const document = box.ownerDocument;
         this.document = document;
-        this.screen = new TerminalScreen({ scrollback });
+        this.screen = new TerminalScreen({ bound: scrollback });
+        this.rowCount = 24;
         this.fontSize = fontSize;
         this.blinks = cursorBlink;
         this.speaks = screenReaderMode;
@@ -82,11 +90,17 @@ export class Terminal {
             this.atOnce = AT_ONCE;
         };
         this.frame = 0;
-        // The view follows the last row, unless the player has scrolled up.
+        // The view follows the last line, unless the player has scrolled up.
         this.following = true;
         this.spoken = "";
-        this.drawn = [];
-        this.height = -1;
+        // The finished lines on the page: from line `shownFirst` (of the screen's count) up
+        // to `shownEnd`, in chunks, each {element, lines, rows}.
+        this.chunks = [];
+        this.shownFirst = 0;
+        this.shownEnd = 0;
+        this.drawnLine = null;
+        this.composing = "";
+        this.cancelled = false;
 
         const make = (tag, className) => {
             const element = document.createElement(tag);
@@ -94,10 +108,14 @@ export class Terminal {
             return element;
         };
         this.element = make("div", "terminal");
+        // Focusable, so that keys pressed after a click in the transcript reach it.
+        this.element.tabIndex = -1;
         this.viewport = make("div", "terminal-viewport");
-        this.scroller = make("div", "terminal-scroller");
-        this.layer = make("div", ROWS_CLASSES);
-        this.textarea = make("textarea", TEXT_BOX_CLASSES);
+        this.log = make("div", "terminal-log");
+        this.log.setAttribute("role", "document");
+        this.log.setAttribute("aria-label", "Game transcript");
+        this.line = make("div", "terminal-line");
+        this.textarea = make("textarea", "terminal-input");
         this.textarea.setAttribute("aria-label", "Terminal input");
         this.textarea.setAttribute("autocomplete", "off");
         this.textarea.setAttribute("autocapitalize", "off");
@@ -107,30 +125,51 @@ export class Terminal {
         this.measurer = make("span", "terminal-measure");
         this.measurer.setAttribute("aria-hidden", "true");
         this.measurer.textContent = "W".repeat(32);
-        this.scroller.append(this.layer, this.textarea);
-        this.viewport.append(this.scroller);
+        this.log.append(this.line);
+        this.viewport.append(this.log, this.textarea);
         this.element.append(this.viewport, this.live, this.measurer);
         box.append(this.element);
         this.element.classList.toggle("blink", this.blinks);
 
         this.textarea.addEventListener("keydown", (event) => this.keyDown(event));
+        this.element.addEventListener("keydown", (event) => {
+            if (event.target !== this.textarea) {
+                this.viewKey(event);
+            }
+        });
         // A character that no key names (a script's keys may type control characters so).
         this.textarea.addEventListener("keypress", (event) => {
-            if (event.charCode > 0 && !event.metaKey) {
+            if (event.charCode > 0 && !event.metaKey && !event.ctrlKey) {
                 event.preventDefault();
                 this.input(String.fromCodePoint(event.charCode));
             }
         });
         this.textarea.addEventListener("input", (event) => this.typed(event));
+        this.textarea.addEventListener("compositionupdate", (event) => {
+            this.composing = this.cancelled ? "" : event.data || "";
+            this.drawSoon();
+        });
         this.textarea.addEventListener("compositionend", (event) => {
             this.textarea.value = "";
-            if (event.data) {
+            this.composing = "";
+            const cancelled = this.cancelled;
+            this.cancelled = false;
+            if (event.data && !cancelled) {
                 this.input(event.data);
             }
+            this.drawSoon();
         });
         this.textarea.addEventListener("paste", (event) => {
             event.preventDefault();
             this.paste(event.clipboardData.getData("text/plain"));
+        });
+        // Ctrl-C with the focus in the text box copies the transcript's selection.
+        this.textarea.addEventListener("copy", (event) => {
+            const selected = this.selectedText();
+            if (selected !== null) {
+                event.preventDefault();
+                event.clipboardData.setData("text/plain", selected);
+            }
         });
         this.textarea.addEventListener("focus", () => this.element.classList.add("focused"));
         this.textarea.addEventListener("blur", () => this.element.classList.remove("focused"));
@@ -141,15 +180,12 @@ export class Terminal {
                 this.focus();
             }
         });
-        // A scroll to where the view was put to follow the last row (the browser tells of it
-        // later, perhaps after a resize) or to the bottom follows it; any other, the player's,
-        // leaves the view where it is.
-        this.followedTop = 0;
+        // A scroll to where the view was put to follow the last line, or to the bottom,
+        // follows it; any other, the player's, leaves the view where it is.
+        this.followedTop = -1;
         this.viewport.addEventListener("scroll", () => {
             const top = this.viewport.scrollTop;
-            const bottom = this.viewport.scrollHeight - this.viewport.clientHeight;
-            this.following = top === this.followedTop || top >= bottom - this.rowHeight / 2;
-            this.draw();
+            this.following = top === this.followedTop || this.atBottom();
         }, { passive: true });
 
         const terminal = this;
@@ -177,7 +213,6 @@ export class Terminal {
                 terminal.live.textContent = "";
             },
         };
-        this.buffer = { active: this.bufferView() };
         this.fit();
     }
 
@@ -186,7 +221,13 @@ export class Terminal {
     }
 
     get rows() {
-        return this.screen.rows;
+        return this.rowCount;
+    }
+
+    atBottom() {
+        const viewport = this.viewport;
+        return viewport.scrollTop >= viewport.scrollHeight - viewport.clientHeight -
+            this.rowHeight / 2;
     }
 
     // The rows and columns that the terminal's box holds at its font size.
@@ -196,20 +237,28 @@ export class Terminal {
         const box = this.measurer.getBoundingClientRect();
         this.cellWidth = box.width / 32 || this.fontSize * 0.6;
         this.rowHeight = Math.ceil(box.height) || Math.ceil(this.fontSize * 1.2);
+        const cols = Math.max(2, Math.floor((this.viewport.clientWidth - 1) / this.cellWidth));
+        const padding = parseFloat(getComputedStyle(this.element).paddingTop) || 0;
+        this.rowCount = Math.max(1, Math.floor((this.element.clientHeight - padding) /
+            this.rowHeight));
         style.setProperty("--row", `${this.rowHeight}px`);
         style.setProperty("--cell", `${this.cellWidth}px`);
-        const padding = parseFloat(getComputedStyle(this.element).paddingTop) || 0;
-        const cols = Math.max(2, Math.floor(this.viewport.clientWidth / this.cellWidth));
-        const rows = Math.max(1, Math.floor((this.element.clientHeight - padding) /
-            this.rowHeight));
-        this.viewport.style.height = `${rows * this.rowHeight}px`;
-        this.screen.resize(cols, rows);
-        // Drawn at once: the rows on the page are those of the new size from now on.
+        style.setProperty("--cols", `${cols}`);
+        if (cols !== this.screen.cols) {
+            this.screen.resize(cols);
+            for (const chunk of this.chunks) {
+                this.sizeChunk(chunk);
+            }
+        }
         this.draw();
     }
 
-    // parsed() is called once the text is parsed, after write() has returned.
+    // parsed() is called once the text is parsed, after write() has returned. Text (not
+    // bytes) is the echo of what was typed: the view goes back to the prompt with it.
     write(data, parsed) {
+        if (typeof data === "string") {
+            this.following = true;
+        }
         if (!this.pumping && data.length <= this.atOnce) {
             if (this.atOnce === AT_ONCE) {
                 this.turns.port2.postMessage(null);
@@ -264,7 +313,7 @@ export class Terminal {
         } };
     }
 
-    // Text typed: to the listeners, and the view back to the last row.
+    // Text typed: to the listeners, and the view back to the prompt.
     input(data) {
         this.following = true;
         this.drawSoon();
@@ -286,6 +335,11 @@ export class Terminal {
         this.textarea.blur();
     }
 
+    // The transcript as a player would copy it: the lines kept, the cursor's last.
+    text() {
+        return this.screen.text();
+    }
+
     // Blank, the cursor at the top, for a new game.
     reset() {
         this.screen.clear();
@@ -295,12 +349,68 @@ export class Terminal {
         this.drawSoon();
     }
 
+    // The text selected in the transcript, null if none is.
+    selectedText() {
+        const selection = this.document.getSelection();
+        if (!selection || selection.isCollapsed || !this.log.contains(selection.anchorNode)) {
+            return null;
+        }
+        return selection.toString();
+    }
+
+    selectAll() {
+        this.document.getSelection().selectAllChildren(this.log);
+    }
+
+    // Keys that move the view or select the transcript, wherever in the terminal the focus
+    // is; true when the key was one of them.
+    viewKey(event) {
+        const { key, ctrlKey, metaKey, altKey } = event;
+        const viewport = this.viewport;
+        const page = Math.max(this.rowHeight, viewport.clientHeight - this.rowHeight);
+        let top = null;
+        if ((ctrlKey || metaKey) && !altKey && key.toLowerCase() === "a") {
+            event.preventDefault();
+            this.selectAll();
+            return true;
+        }
+        if (key === "PageUp" && !ctrlKey && !altKey && !metaKey) {
+            top = viewport.scrollTop - page;
+        } else if (key === "PageDown" && !ctrlKey && !altKey && !metaKey) {
+            top = viewport.scrollTop + page;
+        } else if (key === "Home" && ctrlKey && !altKey && !metaKey) {
+            top = 0;
+        } else if (key === "End" && ctrlKey && !altKey && !metaKey) {
+            top = viewport.scrollHeight;
+        }
+        if (top === null) {
+            return false;
+        }
+        event.preventDefault();
+        viewport.scrollTop = top;
+        this.following = this.atBottom();
+        return true;
+    }
+
     keyDown(event) {
         if (event.isComposing || event.keyCode === 229) {
+            // Escape cancels the composition (the focus stays).
+            if (event.key === "Escape") {
+                event.preventDefault();
+                event.stopPropagation();
+                this.cancelled = true;
+                this.composing = "";
+                this.textarea.value = "";
+                this.textarea.blur();
+                this.focus();
+                this.drawSoon();
+            }
             return;
         }
-        const selection = this.document.getSelection();
-        const data = keyData(event, Boolean(selection && !selection.isCollapsed));
+        if (this.viewKey(event)) {
+            return;
+        }
+        const data = keyData(event, { terminal: true });
         if (data !== null) {
             event.preventDefault();
         }
@@ -317,7 +427,7 @@ export class Terminal {
         }
         const value = this.textarea.value;
         this.textarea.value = "";
-        if (value) {
+        if (value && !this.cancelled) {
             this.input(value);
         }
     }
@@ -328,109 +438,128 @@ export class Terminal {
         }
     }
 
-    // The rows in view, the cursor among them, the text box at the cursor (for an input
-    // method's window), and the live region.
+    // The chunk's height while the browser skips drawing it: its lines' rows.
+    sizeChunk(chunk) {
+        chunk.element.style.containIntrinsicSize =
+            `auto ${chunk.rows * this.rowHeight}px`;
+    }
+
+    // The lines finished since the last frame into the transcript, those dropped at the
+    // bound out of it (the view held on what the player reads), the cursor's line anew,
+    // the text box at the cursor, and the live region.
     draw() {
         if (this.frame !== 0) {
             cancelAnimationFrame(this.frame);
             this.frame = 0;
         }
         const screen = this.screen;
-        const rows = screen.rows;
-        const rowHeight = this.rowHeight;
-        const length = screen.length;
-        if (this.height !== length) {
-            this.height = length;
-            this.scroller.style.height = `${length * rowHeight}px`;
+        const document = this.document;
+        const viewport = this.viewport;
+        const first = screen.first;
+        const finished = first + screen.lines.length - 1;
+        if (this.shownFirst < first && this.chunks.length > 0) {
+            // The line the player reads keeps its place on the screen.
+            const anchor = this.line;
+            const before = anchor.getBoundingClientRect().top;
+            let drop = Math.min(first, this.shownEnd) - this.shownFirst;
+            while (drop > 0 && this.chunks.length > 0) {
+                const chunk = this.chunks[0];
+                if (chunk.lines.length <= drop) {
+                    drop -= chunk.lines.length;
+                    chunk.element.remove();
+                    this.chunks.shift();
+                    continue;
+                }
+                for (const node of chunk.lines.splice(0, drop)) {
+                    node.remove();
+                }
+                chunk.rows = chunk.counts.splice(0, drop).reduce((a, b) => a - b, chunk.rows);
+                this.sizeChunk(chunk);
+                drop = 0;
+            }
+            this.shownFirst = first;
+            this.shownEnd = Math.max(this.shownEnd, first);
+            if (!this.following) {
+                viewport.scrollTop += anchor.getBoundingClientRect().top - before;
+            }
         }
+        if (this.chunks.length === 0) {
+            this.shownFirst = first;
+            this.shownEnd = Math.max(this.shownEnd, first);
+        }
+        for (let n = this.shownEnd; n < finished; n++) {
+            let chunk = this.chunks[this.chunks.length - 1];
+            if (!chunk || chunk.lines.length >= CHUNK) {
+                const element = document.createElement("div");
+                element.className = "terminal-chunk";
+                chunk = { element, lines: [], counts: [], rows: 0 };
+                this.chunks.push(chunk);
+                this.log.insertBefore(element, this.line);
+            }
+            const i = n - first;
+            const node = lineNode(document, screen.lines[i].text);
+            chunk.element.append(node);
+            chunk.lines.push(node);
+            chunk.counts.push(screen.rowCounts[i]);
+            chunk.rows += screen.rowCounts[i];
+            if (chunk.lines.length === CHUNK || n === finished - 1) {
+                this.sizeChunk(chunk);
+            }
+        }
+        this.shownEnd = Math.max(this.shownEnd, finished);
+        this.drawLine();
         if (this.following) {
-            this.viewport.scrollTop = screen.baseY * rowHeight;
-            this.followedTop = this.viewport.scrollTop;
+            viewport.scrollTop = viewport.scrollHeight;
+            this.followedTop = viewport.scrollTop;
         }
-        const first = this.topRow();
-        this.layer.style.transform = `translateY(${first * rowHeight}px)`;
-        while (this.layer.childElementCount < rows + 1) {
-            this.layer.append(this.document.createElement("div"));
-            this.drawn.push(null);
+        if (this.document.activeElement === this.textarea) {
+            const box = this.textarea.style;
+            box.top = `${this.cursor.offsetTop}px`;
+            box.left = `${this.cursor.offsetLeft}px`;
         }
-        while (this.layer.childElementCount > rows + 1) {
-            this.layer.lastElementChild.remove();
-            this.drawn.pop();
-        }
-        const cursor = screen.cursor();
-        const divs = this.layer.children;
-        for (let k = 0; k <= rows; k++) {
-            const row = screen.row(first + k);
-            const text = row === null ? "" : row.text;
-            const column = first + k === cursor.row ? cursor.column : -1;
-            const key = `${column}:${text}`;
-            if (this.drawn[k] === key) {
-                continue;
-            }
-            this.drawn[k] = key;
-            const div = divs[k];
-            if (column < 0) {
-                div.textContent = text;
-                continue;
-            }
-            const [before, under, after] = splitAt(text, column);
-            const mark = this.document.createElement("span");
-            mark.className = "terminal-cursor";
-            mark.textContent = under;
-            div.replaceChildren(before, mark, after);
-        }
-        const box = this.textarea.style;
-        box.top = `${cursor.row * rowHeight}px`;
-        box.left = `${Math.min(cursor.column, screen.cols - 1) * this.cellWidth}px`;
         if (this.speaks && this.spoken !== "") {
             this.live.textContent = this.spoken.replace(/[\x00-\x1f\x7f]+/g, " ");
             this.spoken = "";
         }
     }
 
-    // The first row in view, as the view is scrolled now.
-    topRow() {
-        return Math.max(0, Math.min(Math.floor(this.viewport.scrollTop / this.rowHeight),
-            this.screen.baseY));
-    }
-
-    // The rows as scripts read them.
-    bufferView() {
-        const terminal = this;
+    // The cursor's line: the text before the cursor, a composition, the cursor's cell (a
+    // blank past the line's end), the rest.
+    drawLine() {
         const screen = this.screen;
-        const lineView = (row) => {
-            const shown = screen.row(row);
-            const text = shown === null ? "" : shown.text;
-            return {
-                isWrapped: shown !== null && shown.wrapped,
-                translateToString(trimRight = false, start = 0, end = screen.cols) {
-                    const cells = Array.from(text).slice(start, end);
-                    const joined = cells.join("");
-                    return trimRight ? joined.replace(/ +$/, "") :
-                        joined + " ".repeat(Math.max(0, end - start - cells.length));
-                },
-            };
-        };
-        return {
-            get length() {
-                return screen.length;
-            },
-            get baseY() {
-                return screen.baseY;
-            },
-            // Following the last row, the view shows it at its next frame.
-            get viewportY() {
-                return terminal.following ? screen.baseY : terminal.topRow();
-            },
-            get cursorX() {
-                return screen.cursor().column;
-            },
-            get cursorY() {
-                return screen.cursor().row - this.baseY;
-            },
-            getLine(row) {
-                return row >= 0 && row < this.length ? lineView(row) : undefined;
-            },
-        };
+        const line = screen.cursorLine;
+        const key = `${screen.at}:${this.composing}:${line.text}`;
+        if (key === this.drawnLine) {
+            return;
+        }
+        this.drawnLine = key;
+        const document = this.document;
+        let before;
+        let under;
+        let after;
+        if (screen.at >= line.cells) {
+            before = line.text + " ".repeat(screen.at - line.cells);
+            under = " ";
+            after = "";
+        } else {
+            const at = line.locate(screen.at);
+            const c = String.fromCodePoint(line.text.codePointAt(at.unit));
+            before = line.text.slice(0, at.unit) + " ".repeat(screen.at - at.start);
+            under = c;
+            after = line.text.slice(at.unit + c.length).replace(/ +$/, "");
+        }
+        const cursor = document.createElement("span");
+        cursor.className = "terminal-cursor";
+        cursor.append(...lineNodes(document, under));
+        const nodes = [...lineNodes(document, before)];
+        if (this.composing !== "") {
+            const composition = document.createElement("span");
+            composition.className = "terminal-composition";
+            composition.append(...lineNodes(document, this.composing));
+            nodes.push(composition);
+        }
+        nodes.push(cursor, ...lineNodes(document, after));
+        this.line.replaceChildren(...nodes);
+        this.cursor = cursor;
     }
 }

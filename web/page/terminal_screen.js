@@ -1,16 +1,16 @@
 // What the terminal shows, without a screen: the lines written to it, and the cursor in the
-// last of them. A line is wrapped into rows of the terminal's width only when it is read, so
-// that a terminal made narrower or wider wraps every line anew, and the cursor stays at its
-// place in its line: after the prompt and what was typed after it. A character (a code
-// point) takes one cell.
+// last of them. The page lays the lines out (a line wider than the terminal wraps there);
+// the screen counts the rows each takes only to keep a bounded transcript: the oldest whole
+// lines go once the lines kept take more rows than the bound.
 //
 // The text is the game's and its echo's: printable characters, line ends (a line feed also
-// goes back to the line's start), carriage returns, Backspace, which goes back one cell and
-// also back over the start of a row into the row the line wrapped from, and Tab, to the next
-// tab stop of the line. Escape sequences and other control characters show nothing.
+// goes back to the line's start), carriage returns, Backspace, which goes back one cell, and
+// Tab, to the next tab stop of the line. Escape sequences and other control characters show
+// nothing. East Asian wide characters and emoji take two cells, others one; a character
+// written over half of a wide one leaves a blank in its other half, as on a terminal.
+import { cellsIn, cellsOf, isPlain } from "./cell_width.js";
 import { nextTabStop } from "./cursor_column.js";
 
-const surrogate = /[\ud800-\udfff]/;
 // A control character, from which printable text resumes.
 const control = /[\x00-\x1f\x7f]/g;
 // What follows an escape: a control sequence, a string (ended by BEL or ST), or one
@@ -20,53 +20,59 @@ const escapeTail = /\[[0-?]*[ -/]*[@-~]?|[\]P^_X][^\x07\x1b]*(?:\x07|\x1b\\?)?|[
 // a line erased at once has (a pasted line's may be millions).
 const erasures = /(?:\x08 \x08)+/y;
 
-function cellsIn(text) {
-    if (!surrogate.test(text)) {
-        return text.length;
-    }
-    let count = 0;
-    for (const _ of text) {
-        count++;
-    }
-    return count;
-}
-
-// A line as written: its text, the cells it takes, and whether any of them is a character
-// beyond U+FFFF (two code units), where cells and code units differ.
-class Line {
-    constructor() {
-        this.text = "";
-        this.cells = 0;
-        this.astral = false;
-        // The cells up to its last one that is not a blank, once the line is ended.
-        this.shown = 0;
+// A line as written: its text, the cells it takes, and whether each code unit is one cell.
+export class Line {
+    constructor(text = "") {
+        this.text = text;
+        this.plain = isPlain(text);
+        this.cells = this.plain ? text.length : cellsIn(text);
     }
 
-    // Where the cell begins in the text.
-    unitAt(cell) {
-        if (!this.astral || cell <= 0) {
-            return Math.max(cell, 0);
-        }
-        if (cell >= this.cells) {
-            return this.text.length;
-        }
-        // Edits come near the line's end (Backspace), so the walk is from the nearer end.
-        if (cell > this.cells / 2) {
-            let unit = this.text.length;
-            for (let left = this.cells - cell; left > 0; left--) {
-                unit -= isLow(this.text, unit - 1) ? 2 : 1;
-            }
-            return unit;
+    // The character over the cell: its first code unit and its first cell (the text's end
+    // past the last).
+    locate(cell) {
+        if (this.plain || cell <= 0) {
+            return { unit: Math.min(Math.max(cell, 0), this.text.length), start: cell };
         }
         let unit = 0;
-        for (let left = cell; left > 0; left--) {
-            unit += isHigh(this.text, unit) && isLow(this.text, unit + 1) ? 2 : 1;
+        let start = 0;
+        for (const c of this.text) {
+            const width = cellsOf(c.codePointAt(0));
+            if (start + width > cell) {
+                return { unit, start };
+            }
+            unit += c.length;
+            start += width;
         }
-        return unit;
+        return { unit, start };
     }
 
-    slice(from, to) {
-        return this.text.slice(this.unitAt(from), this.unitAt(to));
+    // The cells from `from` to `to` put in place of by `run` (of `runCells` cells); half a
+    // wide character left on either side becomes a blank. Cells past the end are blanks.
+    splice(from, to, run, runCells) {
+        let head;
+        if (from >= this.cells) {
+            head = this.text + " ".repeat(from - this.cells);
+        } else {
+            const at = this.locate(from);
+            head = this.text.slice(0, at.unit) + " ".repeat(from - at.start);
+        }
+        let tail = "";
+        let tailCells = 0;
+        if (to < this.cells) {
+            const at = this.locate(to);
+            if (at.start < to) {
+                const c = String.fromCodePoint(this.text.codePointAt(at.unit));
+                tail = " ".repeat(at.start + cellsOf(c.codePointAt(0)) - to) +
+                    this.text.slice(at.unit + c.length);
+            } else {
+                tail = this.text.slice(at.unit);
+            }
+            tailCells = this.cells - to;
+        }
+        this.text = head + run + tail;
+        this.plain = this.plain ? isPlain(run) : isPlain(this.text);
+        this.cells = from + runCells + tailCells;
     }
 
     // The cells up to the last that is not a blank.
@@ -79,85 +85,57 @@ class Line {
     }
 }
 
-function isHigh(text, unit) {
-    const c = text.charCodeAt(unit);
-    return c >= 0xd800 && c <= 0xdbff;
-}
-
-function isLow(text, unit) {
-    const c = text.charCodeAt(unit);
-    return c >= 0xdc00 && c <= 0xdfff && unit > 0 && isHigh(text, unit - 1);
-}
-
 export class TerminalScreen {
-    // scrollback: the rows kept above the screen's; rows beyond them (and a margin, so that
-    // the oldest are dropped many at a time) are dropped from the top.
-    constructor({ cols = 80, rows = 24, scrollback = 10000 } = {}) {
+    // bound: the rows' worth of lines kept (at the terminal's width), the cursor's line
+    // included; beyond it, the oldest lines go, some at a time, so that the rest stay put.
+    constructor({ cols = 80, bound = 10000 } = {}) {
         this.cols = cols;
-        this.rows = rows;
-        this.scrollback = scrollback;
+        this.bound = bound;
+        // How many lines went, at the bound or cleared: lines[0] is line `first` of all the
+        // screen was given.
+        this.first = 0;
+        this.lines = [];
         this.clear();
     }
 
     clear() {
+        this.first += this.lines.length;
         this.lines = [new Line()];
         // The cursor's cell in the last line.
         this.at = 0;
-        // Whether the first line lost its first rows to the scrollback's bound.
+        // Whether the first line lost its start to the bound (a line longer than it).
         this.cut = false;
-        // Row counts of the lines before the last, and their total (the last is counted
-        // anew each time: the cursor moves in it).
+        // Row counts of the lines before the last, and their total.
         this.rowCounts = [];
         this.rowsBefore = 0;
-        this.starts = null;
     }
 
     get cursorLine() {
         return this.lines[this.lines.length - 1];
     }
 
-    // The rows a line takes: those of its text up to its last character that is not a
-    // blank; the cursor's line also takes the cursor's cell.
-    rowsFor(shown) {
-        return Math.max(1, Math.ceil(shown / this.cols));
+    // The rows a line of these cells takes: at least one.
+    rowsFor(cells) {
+        return Math.max(1, Math.ceil(cells / this.cols));
     }
 
-    lastRows() {
-        const line = this.cursorLine;
-        const shown = this.at >= line.cells ? this.at + 1 : Math.max(line.nonBlank(), this.at + 1);
-        return this.rowsFor(shown);
-    }
-
-    // All rows, those of the scrollback included.
+    // The rows of every line kept, the cursor's (with the cursor's own cell) included.
     get total() {
-        return this.rowsBefore + this.lastRows();
+        const line = this.cursorLine;
+        return this.rowsBefore + this.rowsFor(Math.max(line.nonBlank(), this.at + 1));
     }
 
-    // The rows as a terminal has them, at least a screen's (the blank ones below included),
-    // and the first of the screen's when it shows the last.
-    get length() {
-        return Math.max(this.total, this.rows);
-    }
-
-    get baseY() {
-        return this.length - this.rows;
-    }
-
-    resize(cols, rows) {
-        if (cols === this.cols && rows === this.rows) {
+    resize(cols) {
+        if (cols === this.cols) {
             return;
         }
-        this.rows = rows;
-        if (cols !== this.cols) {
-            this.cols = cols;
-            this.rowsBefore = 0;
-            for (let i = 0; i < this.rowCounts.length; i++) {
-                this.rowCounts[i] = this.rowsFor(this.lines[i].shown);
-                this.rowsBefore += this.rowCounts[i];
-            }
-            this.starts = null;
+        this.cols = cols;
+        this.rowsBefore = 0;
+        for (let i = 0; i < this.rowCounts.length; i++) {
+            this.rowCounts[i] = this.rowsFor(this.lines[i].nonBlank());
+            this.rowsBefore += this.rowCounts[i];
         }
-        this.bound();
+        this.keepBound();
     }
 
     write(text) {
@@ -187,7 +165,7 @@ export class TerminalScreen {
                     this.at = Math.max(this.at - 1, 0);
                 }
             } else if (c === 9) {
-                this.tab();
+                this.at = nextTabStop(this.at);
             } else if (c === 27) {
                 escapeTail.lastIndex = at;
                 escapeTail.exec(text);
@@ -195,67 +173,50 @@ export class TerminalScreen {
             }
             control.lastIndex = at;
         }
-        this.starts = null;
-        this.bound();
+        this.keepBound();
     }
 
     put(run) {
-        const line = this.cursorLine;
-        const count = cellsIn(run);
-        const astral = count !== run.length;
-        if (this.at >= line.cells) {
-            line.text += " ".repeat(this.at - line.cells) + run;
-        } else {
-            const end = this.at + count;
-            line.text = line.text.slice(0, line.unitAt(this.at)) + run +
-                (end < line.cells ? line.text.slice(line.unitAt(end)) : "");
-        }
-        line.astral ||= astral;
-        line.cells = Math.max(line.cells, this.at + count);
-        this.at += count;
+        const cells = cellsIn(run);
+        this.cursorLine.splice(this.at, this.at + cells, run, cells);
+        this.at += cells;
     }
 
-    // Erases `count` characters as `count` Backspace, blank, Backspace do: the cells before
-    // the cursor (the first cell, should there be fewer) blank, the cursor on the first of
-    // them. Blanks at the line's end are dropped, as cells past its end show the same.
+    // Erases `count` cells as `count` Backspace, blank, Backspace do: the cells before the
+    // cursor (the first cell, should there be fewer) blank, the cursor on the first of them.
+    // Blanks at the line's end are dropped, as cells past its end show the same.
     erase(count) {
         const line = this.cursorLine;
         const from = Math.max(this.at - count, 0);
         const to = Math.max(this.at, from + 1);
-        if (to >= line.cells) {
-            line.text = line.text.slice(0, line.unitAt(from));
-            line.cells = Math.min(line.cells, from);
+        if (from >= line.cells) {
+            // Past the line's end: blanks already.
+        } else if (to >= line.cells) {
+            line.splice(from, line.cells, "", 0);
         } else {
-            line.text = line.text.slice(0, line.unitAt(from)) + " ".repeat(to - from) +
-                line.text.slice(line.unitAt(to));
+            line.splice(from, to, " ".repeat(to - from), to - from);
         }
         this.at = from;
     }
 
-    // Past the line's end, the cells up to the cursor are blanks for what comes after.
-    tab() {
-        this.at = nextTabStop(this.at);
-    }
-
     newLine() {
-        const line = this.cursorLine;
-        line.shown = line.nonBlank();
-        const rows = this.rowsFor(line.shown);
+        const rows = this.rowsFor(this.cursorLine.nonBlank());
         this.rowCounts.push(rows);
         this.rowsBefore += rows;
         this.lines.push(new Line());
         this.at = 0;
     }
 
-    // Drops the oldest rows beyond the scrollback's bound.
-    bound() {
-        const keep = this.scrollback + this.rows;
-        let excess = this.total - keep;
-        if (excess <= Math.max(64, this.scrollback >> 3)) {
+    // Beyond the bound, the oldest lines go until an eighth of it is free: the page then
+    // moves its text seldom. A line longer than the bound alone loses its start.
+    keepBound() {
+        if (this.total <= this.bound) {
             return;
         }
+        const keep = this.bound - (this.bound >> 3);
+        let excess = this.total - keep;
         let drop = 0;
-        while (drop < this.rowCounts.length && this.rowCounts[drop] <= excess) {
+        while (drop < this.rowCounts.length && excess > 0) {
             excess -= this.rowCounts[drop];
             this.rowsBefore -= this.rowCounts[drop];
             drop++;
@@ -263,69 +224,21 @@ export class TerminalScreen {
         if (drop > 0) {
             this.lines.splice(0, drop);
             this.rowCounts.splice(0, drop);
+            this.first += drop;
             this.cut = false;
         }
         if (excess > 0) {
-            // The oldest line is longer than what is dropped: its first rows go.
-            const line = this.lines[0];
+            // The cursor's line alone is longer than the bound.
+            const line = this.cursorLine;
             const cells = excess * this.cols;
-            line.text = line.text.slice(line.unitAt(cells));
-            line.cells -= cells;
+            line.splice(0, cells, "", 0);
+            this.at = Math.max(this.at - cells, 0);
             this.cut = true;
-            if (this.lines.length === 1) {
-                this.at = Math.max(this.at - cells, 0);
-            } else {
-                line.shown = Math.max(line.shown - cells, 0);
-                this.rowCounts[0] -= excess;
-                this.rowsBefore -= excess;
-            }
         }
-        this.starts = null;
     }
 
-    // The first row of each line, with the total at the end.
-    rowStarts() {
-        if (this.starts === null) {
-            const starts = new Array(this.lines.length + 1);
-            let row = 0;
-            for (let i = 0; i < this.rowCounts.length; i++) {
-                starts[i] = row;
-                row += this.rowCounts[i];
-            }
-            starts[this.rowCounts.length] = row;
-            starts[this.lines.length] = row + this.lastRows();
-            this.starts = starts;
-        }
-        return this.starts;
-    }
-
-    // The cursor's row (of all rows) and column.
-    cursor() {
-        const starts = this.rowStarts();
-        return { row: starts[this.lines.length - 1] + Math.floor(this.at / this.cols),
-            column: this.at % this.cols };
-    }
-
-    // Row `row` of all rows: {text, wrapped}, text without the blanks after it; null beyond
-    // the last row.
-    row(row) {
-        const starts = this.rowStarts();
-        if (row < 0 || row >= starts[this.lines.length]) {
-            return null;
-        }
-        let low = 0;
-        let high = this.lines.length - 1;
-        while (low < high) {
-            const middle = (low + high + 1) >> 1;
-            if (starts[middle] <= row) {
-                low = middle;
-            } else {
-                high = middle - 1;
-            }
-        }
-        const line = this.lines[low];
-        const from = (row - starts[low]) * this.cols;
-        return { text: line.slice(from, from + this.cols).replace(/ +$/, ""),
-            wrapped: row > starts[low] || (low === 0 && this.cut) };
+    // The lines kept, as written (blanks at their ends left out), the cursor's last.
+    text() {
+        return this.lines.map((line) => line.text.replace(/ +$/, "")).join("\n");
     }
 }

@@ -38,8 +38,10 @@ export function createTerminalView(box, { touch, media = (q) => window.matchMedi
     };
     // The next Tab or Shift-Tab after Escape moves on from the terminal as from any other
     // part of the page.
+    // (Escape during an input method's composition cancels the composition alone.)
     textBox.addEventListener("keydown", (event) => {
-        if (event.key === "Escape") {
+        if (event.key === "Escape" && !event.isComposing && event.keyCode !== 229 &&
+            !event.defaultPrevented) {
             term.blur();
         }
     });

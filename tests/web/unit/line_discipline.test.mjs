@@ -4,6 +4,7 @@ import { test } from "node:test";
 
 import { CursorColumn } from "../../../web/page/cursor_column.js";
 import { LineDiscipline } from "../../../web/page/line_discipline.js";
+import { TerminalScreen } from "../../../web/page/terminal_screen.js";
 
 // Types each piece in turn (from column `start`); the echo of all and the lines sent.
 function typed(pieces, start = 0) {
@@ -28,8 +29,11 @@ test("keys in, echo and lines out", async (t) => {
         ["a pasted block, its lines sent together", ["1\r2\r3"], "1\n2\n3", ["1\n2\n"], 1, "3"],
         ["Backspace takes back one character", ["12\x7f3\r"], "12\b \b3\n", ["13\n"], 0, ""],
         ["Backspace on an empty line echoes nothing", ["\x7f\x08"], "", [], 0, ""],
-        ["Backspace takes a whole character beyond U+FFFF", ["a\u{1F600}\x7f\r"], "a\u{1F600}\b \b\n",
-            ["a\n"], 0, ""],
+        ["Backspace takes an emoji whole, erasing its two cells", ["a\u{1F600}\x7f\r"],
+            "a\u{1F600}\b \b\b \b\n", ["a\n"], 0, ""],
+        ["Backspace takes a narrow character beyond U+FFFF, one cell", ["a\u{1D400}\x7f"],
+            "a\u{1D400}\b \b", [], 1, "a"],
+        ["a wide character counts two columns", ["\u6f22"], "\u6f22", [], 2, "\u6f22"],
         ["Ctrl-U erases the line", ["123\x15" + "4\r"], "123" + "\b \b".repeat(3) + "4\n", ["4\n"], 0,
             ""],
         ["Ctrl-U over typed pieces and a Tab", ["1", "\t", "23", "\x15"],
@@ -75,4 +79,61 @@ test("the game's output moves the column the discipline counts from", () => {
     assert.equal(column.at, 8);
     column.follow(encode("x\r"));
     assert.equal(column.at, 0);
+    // A wide character counts two, also when its bytes come in two writes.
+    column.follow(encode("\u6f22\u{1F600}"));
+    assert.equal(column.at, 4);
+    const split = encode("\u5b57");
+    column.follow(split.slice(0, 1));
+    column.follow(split.slice(1));
+    assert.equal(column.at, 6);
+    column.reset();
+    assert.equal(column.at, 0);
+});
+
+// What the player sees: the game writes its prompt (its bytes move the cursor's column), the
+// player types, the echo goes to the screen; the line shown and what the game is sent.
+function played(prompt, keys) {
+    const column = new CursorColumn();
+    const discipline = new LineDiscipline(column);
+    const screen = new TerminalScreen({ cols: 80 });
+    const bytes = new TextEncoder().encode(prompt);
+    column.follow(bytes);
+    screen.write(prompt);
+    const sent = [];
+    for (const key of keys) {
+        const { echo, sent: lines } = discipline.type(key);
+        screen.write(echo);
+        sent.push(...lines);
+    }
+    return { line: screen.text().split("\n")[0], cursor: screen.at, sent };
+}
+
+test("the game's prompt, keys typed: the line the player sees", async (t) => {
+    const prompt = "Choose action: ";
+    const cases = [
+        // [what, keys typed one by one, line shown, cursor's cell, sent]
+        ["Tab then Backspace leaves the prompt whole", ["\t", "\x7f"], prompt, 15, []],
+        ["Tab, Tab, Backspace, Backspace", ["\t", "\t", "\x7f", "\x7f"], prompt, 15, []],
+        ["12, Backspace, Tab, Backspace: back after the 1", ["1", "2", "\x7f", "\t", "\x7f"],
+            `${prompt}1`, 16, []],
+        ["12, Backspace, Tab, Backspace, then 3 and Enter", ["12", "\x7f", "\t", "\x7f", "3\r"],
+            `${prompt}13`, 0, ["13\n"]],
+        ["two Backspaces after an emoji erase it and the character before",
+            ["4", "\u{1F600}", "\x7f", "\x7f"], prompt, 15, []],
+        ["Backspace after a wide character leaves no half of it", ["\u6f22", "\x7f", "7"],
+            `${prompt}7`, 16, []],
+        ["a Tab after a wide character goes to the tab stop it is drawn before",
+            ["\u6f22", "\t", "\x7f", "x"], `${prompt}\u6f22x`, 18, []],
+        ["Ctrl-U after wide characters and a Tab erases back to the prompt",
+            ["\u{1F600}1", "\t", "\u6f22", "\x15"], prompt, 15, []],
+    ];
+    for (const [what, keys, line, cursor, sent] of cases) {
+        await t.test(what, () => {
+            assert.deepEqual(played(prompt, keys), { line: line.replace(/ +$/, ""), cursor, sent });
+        });
+    }
+    await t.test("a prompt with a wide character: Tab then Backspace leaves it whole", () => {
+        assert.deepEqual(played("\u6f22> ", ["\t", "\x7f"]), { line: "\u6f22>", cursor: 4,
+            sent: [] });
+    });
 });

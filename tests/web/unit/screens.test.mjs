@@ -1,10 +1,9 @@
-// The page's pure parts for screens and input: the terminal's font for a width, what a key
-// typed outside the terminal types, and which key each of several pointers taps.
+// The page's pure parts for screens and input: the terminal's font for a width, and which
+// key each of several pointers taps.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { fontSizeFor, LARGEST_FONT, SMALLEST_FONT } from "../../../web/page/font_size.js";
-import { keyData } from "../../../web/page/focus.js";
 import { Taps } from "../../../web/page/taps.js";
 
 test("the font follows the box's width, within its bounds", () => {
@@ -14,21 +13,6 @@ test("the font follows the box's width, within its bounds", () => {
     }
     for (let width = 0; width < 2000; width += 7) {
         assert.ok(fontSizeFor(width) <= fontSizeFor(width + 7), `grows with width ${width}`);
-    }
-});
-
-test("a key typed outside the terminal types what the terminal would", () => {
-    for (const [event, data] of [
-        [{ key: "1" }, "1"], [{ key: " " }, " "], [{ key: "-" }, "-"], [{ key: "é" }, "é"],
-        [{ key: "😀" }, "😀"], [{ key: "Enter" }, "\r"], [{ key: "Backspace" }, "\x7f"],
-        [{ key: "d", ctrlKey: true }, "\x04"], [{ key: "D", ctrlKey: true }, "\x04"],
-        [{ key: "u", ctrlKey: true }, "\x15"],
-        // The page's own: the focus moves, the keyboard leaves, the browser's shortcuts.
-        [{ key: "Tab" }, null], [{ key: "Escape" }, null], [{ key: "ArrowDown" }, null],
-        [{ key: "F5" }, null], [{ key: "Shift" }, null], [{ key: "c", ctrlKey: true }, null],
-        [{ key: "r", metaKey: true }, null], [{ key: "1", altKey: true }, null],
-    ]) {
-        assert.equal(keyData(event), data, JSON.stringify(event));
     }
 });
 
