@@ -42,22 +42,8 @@ BACKSPACE = "\x7f"
 # A driver's call that takes longer than this has lost its browser.
 RemoteConnection.set_timeout(600)
 
-# The screen as text: rows that the terminal wrapped are joined back into their line.
-SCREEN_JS = """
-const buffer = window.arenaTerminal.buffer.active;
-const lines = [];
-for (let i = 0; i < buffer.length; i++) {
-    const row = buffer.getLine(i);
-    const next = buffer.getLine(i + 1);
-    const text = row.translateToString(!(next && next.isWrapped));
-    if (row.isWrapped && lines.length > 0) {
-        lines[lines.length - 1] += text;
-    } else {
-        lines.push(text);
-    }
-}
-return lines.join("\\n");
-"""
+# The screen as text: the transcript the player would copy, a wrapped line as one line.
+SCREEN_JS = "return window.arenaScreenText();"
 
 
 class WaitTimeout(AssertionError):

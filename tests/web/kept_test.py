@@ -137,13 +137,8 @@ const channel = new MessageChannel();
 const later = () => channel.port2.postMessage(null);
 channel.port1.onmessage = () => step();
 const lastLine = () => {
-    const buffer = window.arenaTerminal.buffer.active;
-    let y = buffer.cursorY + buffer.baseY;
-    let text = buffer.getLine(y).translateToString(true);
-    while (y > 0 && buffer.getLine(y).isWrapped) {
-        text = buffer.getLine(--y).translateToString() + text;
-    }
-    return text;
+    const text = window.arenaScreenText();
+    return text.slice(text.lastIndexOf("\\n") + 1);
 };
 const step = () => {
     if (!window.arenaWaiting) {

@@ -280,7 +280,7 @@ class Suite:
                 const r = b.getBoundingClientRect();
                 return [b.dataset.key, r.width, r.height];
             });
-            const row = document.querySelector('.terminal-rows > div');
+            const row = document.querySelector('.terminal-line');
             return {scroll: document.documentElement.scrollWidth, width: window.innerWidth,
                     keypad: !document.getElementById('keypad').hidden, keys,
                     font: parseFloat(getComputedStyle(row).fontSize),

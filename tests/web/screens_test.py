@@ -47,16 +47,15 @@ const height = view ? view.height : window.innerHeight;
 const rect = (e) => { const r = e.getBoundingClientRect();
                       return [r.left, r.top, r.right, r.bottom]; };
 const term = window.arenaTerminal;
-const buffer = term.buffer.active;
-const rows = document.querySelectorAll('#terminal .terminal-rows > div');
-const row = rows[buffer.cursorY];
+const row = document.querySelector('#terminal .terminal-line');
+const scroller = document.querySelector('#terminal .terminal-viewport');
 const shown = (e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden';
 const main = document.querySelector('main');
 return {
     viewport: [width, height],
     prompt: rect(row),
     box: rect(document.getElementById('terminal')),
-    atBottom: buffer.viewportY === buffer.baseY,
+    atBottom: scroller.scrollTop >= scroller.scrollHeight - scroller.clientHeight - 1,
     controls: Array.from(document.querySelectorAll(
         '#play button, #play input, #play select, #end button')).filter(shown)
         .map((e) => [e.getAttribute('aria-label') || e.textContent.trim(), rect(e)]),
@@ -68,19 +67,10 @@ return {
 };
 """
 
-# The cursor's line, whole (its wrapped rows joined), and where the cursor is in it.
+# The cursor's line, whole, and the cell of the cursor in it.
 CURSOR_LINE_JS = """
-const buffer = window.arenaTerminal.buffer.active;
-let first = buffer.baseY + buffer.cursorY;
-while (first > 0 && buffer.getLine(first).isWrapped) { first--; }
-let text = '';
-let at = first;
-for (; at <= buffer.baseY + buffer.cursorY; at++) {
-    text += buffer.getLine(at).translateToString(at === buffer.baseY + buffer.cursorY);
-}
-const cols = window.arenaTerminal.cols;
-return {line: text.replace(/ +$/, ''),
-        cursor: (buffer.baseY + buffer.cursorY - first) * cols + buffer.cursorX};
+return {line: window.arenaScreenText().split('\\n').at(-1),
+        cursor: window.arenaTerminal.cursorCell};
 """
 
 
@@ -480,7 +470,7 @@ class Suite:
                    " body: body.backgroundColor, text: body.color,"
                    " terminal: t ? getComputedStyle(document.querySelector('#terminal .terminal'))"
                    "   .backgroundColor : null,"
-                   " drawn: t ? getComputedStyle(document.querySelector('#terminal .terminal-rows'))"
+                   " drawn: t ? getComputedStyle(document.querySelector('#terminal .terminal-log'))"
                    "   .color : null};")
         problems = []
         for scheme, page_colour, body in (("light", "#f6f7f9", "rgb(246, 247, 249)"),

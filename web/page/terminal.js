@@ -11,7 +11,7 @@
 // brings it back to the prompt.
 //
 // Scripts use write(data, parsed), onData(listener), input(data), paste(text), text() (the
-// transcript as copied), cols, rows, options (fontSize, cursorBlink, screenReaderMode) and
+// transcript as copied), cursorCell, cols, rows, options (fontSize, cursorBlink, screenReaderMode) and
 // textarea.
 import { cellsOf, isPlain } from "./cell_width.js";
 import { keyData } from "./keys.js";
@@ -222,6 +222,11 @@ export class Terminal {
 
     get rows() {
         return this.rowCount;
+    }
+
+    // The cursor's cell in its line.
+    get cursorCell() {
+        return this.screen.at;
     }
 
     atBottom() {
@@ -438,10 +443,11 @@ export class Terminal {
         }
     }
 
-    // The chunk's height while the browser skips drawing it: its lines' rows.
+    // The chunk's height while the browser skips drawing it: its lines' rows. The browser
+    // skips only full chunks (the last takes the lines the game writes).
     sizeChunk(chunk) {
-        chunk.element.style.containIntrinsicSize =
-            `auto ${chunk.rows * this.rowHeight}px`;
+        chunk.element.style.containIntrinsicBlockSize = `${chunk.rows * this.rowHeight}px`;
+        chunk.element.classList.toggle("full", chunk.lines.length === CHUNK);
     }
 
     // The lines finished since the last frame into the transcript, those dropped at the
