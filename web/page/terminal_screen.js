@@ -122,7 +122,9 @@ export class TerminalScreen {
     // The rows of every line kept, the cursor's (with the cursor's own cell) included.
     get total() {
         const line = this.cursorLine;
-        return this.rowsBefore + this.rowsFor(Math.max(line.nonBlank(), this.at + 1));
+        // (At the line's end, as it mostly is, without a look along a long line's blanks.)
+        const shown = this.at >= line.cells ? this.at + 1 : Math.max(line.nonBlank(), this.at + 1);
+        return this.rowsBefore + this.rowsFor(shown);
     }
 
     resize(cols) {
