@@ -73,10 +73,10 @@ def paste(driver, url: str) -> tuple:
     page = harness.Page(driver, url)
     page.wait()
     driver.set_script_timeout(600)
-    prompt = page.js(CURSOR_LINE_JS)
     pasted = driver.execute_async_script(
         TIMED_JS, "window.arenaTerminal.paste('7'.repeat(5 << 20))", None, CURSOR_LINE_JS)
-    erased = driver.execute_async_script(TIMED_JS, "window.arenaType('\\x15')", prompt,
+    # (The prompt went with the start of the line, beyond what the terminal keeps.)
+    erased = driver.execute_async_script(TIMED_JS, "window.arenaType('\\x15')", 0,
                                          CURSOR_LINE_JS)
     return pasted, erased
 

@@ -15,7 +15,7 @@
 // textarea.
 import { cellsOf, isPlain } from "./cell_width.js";
 import { keyData } from "./keys.js";
-import { TerminalScreen } from "./terminal_screen.js";
+import { TerminalScreen, withoutEndBlanks } from "./terminal_screen.js";
 
 // Parsing the text written gives the page a turn after this long (ms).
 const PARSE_SLICE = 8;
@@ -27,43 +27,60 @@ const AT_ONCE = 64 * 1024;
 const SPOKEN = 2000;
 // Finished lines a chunk of the transcript holds.
 const CHUNK = 64;
+// The cursor's line, drawn anew at each change, shows at most its last rows of this many
+// cells (only a paste makes a line so long); ended, it is drawn whole.
+const LIVE = 64 * 1024;
 
-// A line's text as nodes: one text node where each character is one cell, else runs of
-// narrow characters and each wide one in a box two cells wide.
-function lineNodes(document, text) {
-    if (isPlain(text)) {
-        return [document.createTextNode(text)];
+// A long run of blanks, which the browser lays out in a time that grows as its square
+// unless broken into pieces (by <wbr>, which changes neither the wrapping nor a copy).
+const LONG_BLANKS = " ".repeat(128);
+const PIECE = 64;
+
+// Narrow text into the fragment.
+function appendText(fragment, text) {
+    if (!text.includes(LONG_BLANKS)) {
+        fragment.append(text);
+        return;
     }
-    const nodes = [];
+    const document = fragment.ownerDocument;
+    for (let at = 0; at < text.length; at += PIECE) {
+        fragment.append(text.slice(at, at + PIECE), document.createElement("wbr"));
+    }
+}
+
+// A line's text as nodes, in a fragment: the text where each character is one cell, else
+// runs of narrow characters and each wide one in a box two cells wide.
+function lineNodes(document, text) {
+    const fragment = document.createDocumentFragment();
+    if (isPlain(text)) {
+        appendText(fragment, text);
+        return fragment;
+    }
     let run = "";
     for (const c of text) {
         if (cellsOf(c.codePointAt(0)) === 2) {
-            if (run !== "") {
-                nodes.push(document.createTextNode(run));
-                run = "";
-            }
+            appendText(fragment, run);
+            run = "";
             const wide = document.createElement("span");
             wide.className = "terminal-wide";
             wide.textContent = c;
-            nodes.push(wide);
+            fragment.append(wide);
         } else {
             run += c;
         }
     }
-    if (run !== "") {
-        nodes.push(document.createTextNode(run));
-    }
-    return nodes;
+    appendText(fragment, run);
+    return fragment;
 }
 
 // A finished line as one node of its chunk, its line end with it.
 function lineNode(document, text) {
-    const trimmed = text.replace(/ +$/, "");
-    if (isPlain(trimmed)) {
+    const trimmed = withoutEndBlanks(text);
+    if (isPlain(trimmed) && !trimmed.includes(LONG_BLANKS)) {
         return document.createTextNode(`${trimmed}\n`);
     }
     const span = document.createElement("span");
-    span.append(...lineNodes(document, trimmed), "\n");
+    span.append(lineNodes(document, trimmed), "\n");
     return span;
 }
 
@@ -534,11 +551,6 @@ export class Terminal {
     drawLine() {
         const screen = this.screen;
         const line = screen.cursorLine;
-        const key = `${screen.at}:${this.composing}:${line.text}`;
-        if (key === this.drawnLine) {
-            return;
-        }
-        this.drawnLine = key;
         const document = this.document;
         let before;
         let under;
@@ -552,20 +564,29 @@ export class Terminal {
             const c = String.fromCodePoint(line.text.codePointAt(at.unit));
             before = line.text.slice(0, at.unit) + " ".repeat(screen.at - at.start);
             under = c;
-            after = line.text.slice(at.unit + c.length).replace(/ +$/, "");
+            after = withoutEndBlanks(line.text.slice(at.unit + c.length));
         }
+        if (before.length > LIVE && line.plain) {
+            const cols = screen.cols;
+            before = before.slice(Math.ceil((before.length - LIVE) / cols) * cols);
+        }
+        const key = `${this.composing}\0${before}\0${under}\0${after}`;
+        if (key === this.drawnLine) {
+            return;
+        }
+        this.drawnLine = key;
         const cursor = document.createElement("span");
         cursor.className = "terminal-cursor";
-        cursor.append(...lineNodes(document, under));
-        const nodes = [...lineNodes(document, before)];
+        cursor.append(lineNodes(document, under));
+        const nodes = lineNodes(document, before);
         if (this.composing !== "") {
             const composition = document.createElement("span");
             composition.className = "terminal-composition";
-            composition.append(...lineNodes(document, this.composing));
-            nodes.push(composition);
+            composition.append(lineNodes(document, this.composing));
+            nodes.append(composition);
         }
-        nodes.push(cursor, ...lineNodes(document, after));
-        this.line.replaceChildren(...nodes);
+        nodes.append(cursor, lineNodes(document, after));
+        this.line.replaceChildren(nodes);
         this.cursor = cursor;
     }
 }

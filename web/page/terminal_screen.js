@@ -20,6 +20,16 @@ const escapeTail = /\[[0-?]*[ -/]*[@-~]?|[\]P^_X][^\x07\x1b]*(?:\x07|\x1b\\?)?|[
 // a line erased at once has (a pasted line's may be millions).
 const erasures = /(?:\x08 \x08)+/y;
 
+// The text without the blanks at its end (a regular expression would look along a long run
+// of blanks once from each of them).
+export function withoutEndBlanks(text) {
+    let end = text.length;
+    while (end > 0 && text.charCodeAt(end - 1) === 32) {
+        end--;
+    }
+    return end === text.length ? text : text.slice(0, end);
+}
+
 // A line as written: its text, the cells it takes, and whether each code unit is one cell.
 export class Line {
     constructor(text = "") {
@@ -241,6 +251,6 @@ export class TerminalScreen {
 
     // The lines kept, as written (blanks at their ends left out), the cursor's last.
     text() {
-        return this.lines.map((line) => line.text.replace(/ +$/, "")).join("\n");
+        return this.lines.map((line) => withoutEndBlanks(line.text)).join("\n");
     }
 }
