@@ -70,7 +70,7 @@ def clear_storage(driver, url: str) -> None:
 def native_at(game: str, chunks: list) -> tuple:
     """The native game's screen once it has taken chunks and waits again (or has ended), and
     whether it waits."""
-    t = terminal.Terminal(game)
+    t = terminal.Terminal(game, echo=False)
     try:
         waits = t.wait_until_waiting()
         for keys in chunks:
