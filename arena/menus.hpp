@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hero/questions.hpp"
+#include "questions/questions.hpp"
 
 #include <cstdint>
 #include <span>
