@@ -93,14 +93,11 @@ def heap(driver) -> tuple:
 def session(driver, url: str, lines: int) -> tuple:
     page = harness.Page(driver, url)
     page.wait()
-    page.js("window.arenaTerminal.paste(arguments[0])", "9\n" * lines)
-    harness.wait_until(lambda: page.js(
-        "return window.arenaWaiting && (window.arenaScreenText ? "
-        "window.arenaScreenText().endsWith('action:9\\naction:') : true)"),
-        "the session's end", page.seen)
-    # The last answer's prompt drawn, and the pasted lines all given.
-    harness.wait_until(lambda: page.js(CURSOR_LINE_JS) == len("action:") and page.js(
-        "return window.arenaWaiting"), "the last prompt", page.seen)
+    # Waiting again only once every line pasted is answered.
+    page.js("window.arenaWaiting = false; window.arenaTerminal.paste(arguments[0])",
+            "9\n" * lines)
+    harness.wait_until(lambda: page.js("return window.arenaWaiting"), "the session's end",
+                       page.seen, timeout=1200)
     time.sleep(1)
     page.frames(5)
     return heap(driver)
@@ -112,7 +109,7 @@ def main() -> int:
     parser.add_argument("--repeats", type=int, default=3)
     args = parser.parse_args()
     server, url = harness.serve(pathlib.Path(args.site).resolve())
-    browser = harness.Browser("bench-transcript", harness.DESKTOP)
+    browser = harness.Browser("bench-transcript", harness.DESKTOP.size)
     try:
         pasted, erased = [], []
         for _ in range(args.repeats):

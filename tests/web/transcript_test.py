@@ -393,7 +393,7 @@ class Suite:
         return problems
 
 
-DESKTOP_BROWSER = harness.Browser("desktop", harness.DESKTOP)
+DESKTOP_BROWSER = harness.Browser("transcript-desktop", harness.DESKTOP.size)
 
 
 def tests(args, context) -> list:
