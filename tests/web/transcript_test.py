@@ -2,7 +2,8 @@
 """The terminal as a transcript, in headless Chromium (Selenium, chromium-driver), on a desktop
 page, against the native game on a pseudo-terminal.
 
-- The transcript is the page's text: the browser's find finds a line scrolled out of view;
+- The transcript is the page's text: the browser's find finds a line scrolled out of view,
+  and a screen reader's tree holds every line;
   Ctrl-A in the terminal selects the whole game, and what it copies is the native game's
   transcript; a line that wraps copies as one line; a selection stays on its text while the
   view scrolls and output arrives.
@@ -128,6 +129,17 @@ class Suite:
                         "        getSelection().toString()]", first)
         if found != [True, first]:
             problems.append(f"window.find of {first!r} gave {found}")
+        return problems
+
+    def screen_reader(self) -> list:
+        """The accessibility tree holds the whole transcript, its first lines far out of view
+        included."""
+        page = self.page(session(self.cases, "long_session"))
+        tree = page.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+        texts = "\n".join(str(node.get("name", {}).get("value", "")) for node in tree)
+        problems = [f"line {n + 1} {line!r} is not in the accessibility tree"
+                    for n, line in enumerate(page.screen().split("\n")[:40])
+                    if line.strip() and line.strip() not in texts][:3]
         return problems
 
     def select_all(self) -> list:
@@ -399,7 +411,7 @@ DESKTOP_BROWSER = harness.Browser("transcript-desktop", harness.DESKTOP.size)
 def tests(args, context) -> list:
     suite = Suite(DESKTOP_BROWSER, context.url, context.game, context.cases)
     return [(f"transcript.{name}", getattr(suite, name)) for name in (
-        "find", "select_all", "wrapped_line", "selection_kept", "shortcuts", "view_held",
+        "find", "screen_reader", "select_all", "wrapped_line", "selection_kept", "shortcuts", "view_held",
         "answer_while_scrolled_up", "composition", "wide_characters", "forced_colours")]
 
 

@@ -1,18 +1,21 @@
 // The terminal on the page: a transcript. Every line kept is text of the page, so that the
 // browser's find finds it, a drag or Ctrl-A selects it and a copy gives the lines as written
 // (the browser wraps a long line; no break is put in it). Finished lines never change: they
-// are static text in chunks that the browser skips drawing while out of view; the cursor's
-// line alone is drawn anew, once a frame. A text box at the cursor takes the keyboard (and
-// shows an input method's composition there); a live region tells a screen reader what the
-// game writes, and the transcript itself is there for it to review.
+// are static text, a text node each in blocks of lines that are only ever added to or, at
+// the bound, dropped from (so the browser lays out only what is new); the cursor's line alone
+// is drawn anew, once a frame. The browser is not told to skip drawing the blocks out of view
+// (content-visibility), as it then leaves them out of what a screen reader reads. A text box
+// at the cursor takes the keyboard (and shows an input method's composition there); a live
+// region tells a screen reader what the game writes, and the transcript itself is there for
+// it to review.
 //
 // The view stays where the player reads: output arriving, and old lines going at the bound,
 // move it only while it shows the last line; the echo of keys typed (or answers tapped)
 // brings it back to the prompt.
 //
 // Scripts use write(data, parsed), onData(listener), input(data), paste(text), text() (the
-// transcript as copied), cursorCell, cols, rows, options (fontSize, cursorBlink, screenReaderMode) and
-// textarea.
+// transcript as copied), cursorCell, cols, rows, options (fontSize, cursorBlink,
+// screenReaderMode) and textarea.
 import { cellsOf, isPlain } from "./cell_width.js";
 import { keyData } from "./keys.js";
 import { TerminalScreen, withoutEndBlanks } from "./terminal_screen.js";
@@ -25,7 +28,7 @@ const PARSE_SLICE = 8;
 const AT_ONCE = 64 * 1024;
 // What the live region holds of the game's latest words.
 const SPOKEN = 2000;
-// Finished lines a chunk of the transcript holds.
+// Finished lines a block (chunk) of the transcript holds.
 const CHUNK = 64;
 // The cursor's line, drawn anew at each change, shows at most its last rows of this many
 // cells (only a paste makes a line so long); ended, it is drawn whole.
@@ -268,9 +271,6 @@ export class Terminal {
         style.setProperty("--cols", `${cols}`);
         if (cols !== this.screen.cols) {
             this.screen.resize(cols);
-            for (const chunk of this.chunks) {
-                this.sizeChunk(chunk);
-            }
         }
         this.draw();
     }
@@ -460,13 +460,6 @@ export class Terminal {
         }
     }
 
-    // The chunk's height while the browser skips drawing it: its lines' rows. The browser
-    // skips only full chunks (the last takes the lines the game writes).
-    sizeChunk(chunk) {
-        chunk.element.style.containIntrinsicBlockSize = `${chunk.rows * this.rowHeight}px`;
-        chunk.element.classList.toggle("full", chunk.lines.length === CHUNK);
-    }
-
     // The lines finished since the last frame into the transcript, those dropped at the
     // bound out of it (the view held on what the player reads), the cursor's line anew,
     // the text box at the cursor, and the live region.
@@ -496,8 +489,6 @@ export class Terminal {
                 for (const node of chunk.lines.splice(0, drop)) {
                     node.remove();
                 }
-                chunk.rows = chunk.counts.splice(0, drop).reduce((a, b) => a - b, chunk.rows);
-                this.sizeChunk(chunk);
                 drop = 0;
             }
             this.shownFirst = first;
@@ -515,19 +506,13 @@ export class Terminal {
             if (!chunk || chunk.lines.length >= CHUNK) {
                 const element = document.createElement("div");
                 element.className = "terminal-chunk";
-                chunk = { element, lines: [], counts: [], rows: 0 };
+                chunk = { element, lines: [] };
                 this.chunks.push(chunk);
                 this.log.insertBefore(element, this.line);
             }
-            const i = n - first;
-            const node = lineNode(document, screen.lines[i].text);
+            const node = lineNode(document, screen.lines[n - first].text);
             chunk.element.append(node);
             chunk.lines.push(node);
-            chunk.counts.push(screen.rowCounts[i]);
-            chunk.rows += screen.rowCounts[i];
-            if (chunk.lines.length === CHUNK || n === finished - 1) {
-                this.sizeChunk(chunk);
-            }
         }
         this.shownEnd = Math.max(this.shownEnd, finished);
         this.drawLine();
