@@ -30,6 +30,9 @@ const AT_ONCE = 64 * 1024;
 const SPOKEN = 2000;
 // Finished lines a block (chunk) of the transcript holds.
 const CHUNK = 64;
+// The finished lines laid out in order in a frame at most, and the newest shown meanwhile.
+const FRAME_LINES = 256;
+const RECENT_LINES = 128;
 // The cursor's line, drawn anew at each change, shows at most its last rows of this many
 // cells (only a paste makes a line so long); ended, it is drawn whole.
 const LIVE = 64 * 1024;
@@ -118,6 +121,9 @@ export class Terminal {
         this.chunks = [];
         this.shownFirst = 0;
         this.shownEnd = 0;
+        // While the page lays out a flood of lines, the newest, from line `from`, in a block
+        // of their own after a gap: {element, lines, from}; null with no gap.
+        this.tail = null;
         this.drawnLine = null;
         this.composing = "";
         this.cancelled = false;
@@ -497,24 +503,65 @@ export class Terminal {
                 viewport.scrollTop += anchor.getBoundingClientRect().top - before;
             }
         }
+        if (this.tail !== null && first > this.tail.from) {
+            const tail = this.tail;
+            for (const node of tail.lines.splice(0, first - tail.from)) {
+                node.remove();
+            }
+            tail.from = first;
+        }
         if (this.chunks.length === 0) {
             this.shownFirst = first;
-            this.shownEnd = Math.max(this.shownEnd, first);
         }
-        for (let n = this.shownEnd; n < finished; n++) {
-            let chunk = this.chunks[this.chunks.length - 1];
-            if (!chunk || chunk.lines.length >= CHUNK) {
-                const element = document.createElement("div");
-                element.className = "terminal-chunk";
-                chunk = { element, lines: [] };
-                this.chunks.push(chunk);
-                this.log.insertBefore(element, this.line);
+        this.shownEnd = Math.max(this.shownEnd, first);
+        // The lines in order, a frame's worth at most: a flood of output (a kept game's
+        // replay, say) goes on without waiting for the page to lay them all out, the newest
+        // shown meanwhile after a gap that the next frames fill.
+        const upTo = this.tail === null ? finished : this.tail.from;
+        const end = Math.min(upTo, this.shownEnd + FRAME_LINES);
+        for (let n = this.shownEnd; n < end; n++) {
+            this.append(screen.lines[n - first].text);
+        }
+        this.shownEnd = end;
+        if (this.tail !== null && this.shownEnd === this.tail.from) {
+            // The gap filled: the newest lines are a chunk as any other.
+            this.chunks.push(this.tail);
+            this.shownEnd = this.tail.from + this.tail.lines.length;
+            this.tail = null;
+        }
+        if (this.tail === null && finished - this.shownEnd > FRAME_LINES) {
+            const element = document.createElement("div");
+            element.className = "terminal-chunk";
+            this.log.insertBefore(element, this.line);
+            this.tail = { element, lines: [], from: finished - RECENT_LINES };
+        }
+        if (this.tail !== null) {
+            const tail = this.tail;
+            if (finished - RECENT_LINES > tail.from + tail.lines.length) {
+                for (const node of tail.lines) {
+                    node.remove();
+                }
+                tail.lines = [];
+                tail.from = finished - RECENT_LINES;
+            } else if (finished - 2 * RECENT_LINES > tail.from) {
+                const drop = finished - RECENT_LINES - tail.from;
+                for (const node of tail.lines.splice(0, drop)) {
+                    node.remove();
+                }
+                tail.from += drop;
             }
-            const node = lineNode(document, screen.lines[n - first].text);
-            chunk.element.append(node);
-            chunk.lines.push(node);
+            for (let n = tail.from + tail.lines.length; n < finished; n++) {
+                const node = lineNode(document, screen.lines[n - first].text);
+                tail.element.append(node);
+                tail.lines.push(node);
+            }
+            this.drawSoon();
+        } else {
+            for (let n = this.shownEnd; n < finished; n++) {
+                this.append(screen.lines[n - first].text);
+            }
+            this.shownEnd = Math.max(this.shownEnd, finished);
         }
-        this.shownEnd = Math.max(this.shownEnd, finished);
         this.drawLine();
         if (this.following) {
             viewport.scrollTop = viewport.scrollHeight;
@@ -529,6 +576,22 @@ export class Terminal {
             this.live.textContent = this.spoken.replace(/[\x00-\x1f\x7f]+/g, " ");
             this.spoken = "";
         }
+    }
+
+    // A finished line after the last chunk (before the newest lines, while there is a gap).
+    append(text) {
+        const document = this.document;
+        let chunk = this.chunks[this.chunks.length - 1];
+        if (!chunk || chunk.lines.length >= CHUNK) {
+            const element = document.createElement("div");
+            element.className = "terminal-chunk";
+            chunk = { element, lines: [] };
+            this.chunks.push(chunk);
+            this.log.insertBefore(element, this.tail === null ? this.line : this.tail.element);
+        }
+        const node = lineNode(document, text);
+        chunk.element.append(node);
+        chunk.lines.push(node);
     }
 
     // The cursor's line: the text before the cursor, a composition, the cursor's cell (a
