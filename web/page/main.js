@@ -15,6 +15,7 @@
 //                     fight {first, second, winner, refused, health, turn}
 //   arenaShareLink()  a link that opens this game, at this question, in any browser (the
 //                     lines in its fragment); null for a game too long for a link
+//   arenaRoomLink()   the link that joins this screen's room of the relay, null outside one
 //   arenaRestored     the last game that began by replaying kept lines: {lines, ms}, ms from
 //                     its start to its first wait for the keyboard; null until then
 //
@@ -40,6 +41,7 @@ import { createKeypad } from "./keypad.js";
 import { LineDiscipline } from "./line_discipline.js";
 import { OutputFlow } from "./output_flow.js";
 import { createPageTurn } from "./page_turn.js";
+import { createPlayFriend } from "./play_friend.js";
 import { createTerminalView } from "./terminal_view.js";
 import { Typing } from "./typing.js";
 
@@ -158,6 +160,10 @@ function replace(lines) {
 }
 
 function undo() {
+    // A room's lines are the room's: none is taken back.
+    if (friend.playing) {
+        return;
+    }
     // Before the game has loaded, its first game is still to come.
     if (game.module !== null && kept.undo()) {
         keep();
@@ -166,7 +172,7 @@ function undo() {
 }
 
 function newGame() {
-    if (game.module === null) {
+    if (game.module === null || friend.playing) {
         return;
     }
     kept.lines = [];
@@ -209,13 +215,28 @@ const typing = new Typing({ discipline, queue, flow, pageTurn,
     onSent: (line) => {
         kept.add(line);
         keep();
+        friend.sent(line);
     } });
+// A friend on another screen: the room's lines played here, typing let through on our turn.
+const friend = createPlayFriend(document.getElementById("room"), {
+    window,
+    typeRaw: (data) => typing.type(data),
+    typeHidden: (line, mask) => typing.typeHidden(line, mask),
+    lineTyped: () => discipline.text,
+    lines: () => kept.lines,
+    playLines(lines) {
+        kept.lines = lines.slice();
+        keep();
+        replace(lines.slice());
+    },
+    state: () => pageState(),
+});
 // Keys typed while a kept game comes back wait for it.
 if (kept.lines.length > 0) {
     typing.hold();
 }
 keep();
-const type = (data) => typing.type(data);
+const type = (data) => friend.type(data);
 term.onData(type);
 routeKeys(document, view, type);
 const keypad = createKeypad(document.getElementById("keypad"), type);
@@ -273,6 +294,7 @@ game = new Game({ queue, flow, typing, discipline, column, pageTurn, hooks: {
     waiting(waiting) {
         window.arenaWaiting = waiting;
         answers.waiting(waiting);
+        friend.waiting(waiting);
         if (waiting && window.arenaFirstPrompt === null) {
             window.arenaFirstPrompt = performance.now();
         }
@@ -297,12 +319,17 @@ game = new Game({ queue, flow, typing, discipline, column, pageTurn, hooks: {
         answers.over();
         board.over();
         gameOver.show(status, board.fights());
+        friend.over();
         controls.placeUndo(gameOverPanel.querySelector("#new-game"));
     },
 } });
 
 window.arenaType = type;
-window.arenaState = () => ({ ...board.state(), question: answers.question() });
+function pageState() {
+    return { ...board.state(), question: answers.question() };
+}
+window.arenaState = pageState;
+window.arenaRoomLink = () => friend.link();
 
 window.arenaShareLink = shareLink;
 // A link opened in this tab's address bar brings its game.
@@ -320,4 +347,7 @@ if ("serviceWorker" in navigator && /^https?:$/.test(window.location.protocol)) 
     });
 }
 
-loading.then((module) => game.play(module, firstLines));
+loading.then((module) => {
+    game.play(module, firstLines);
+    friend.start();
+});

@@ -32,6 +32,17 @@ export class Typing {
         }
     }
 
+    // A line for the game whose echo shows each character but line ends as mask, not told to
+    // onSent (not kept): a stand-in for an answer this screen is not to see yet.
+    typeHidden(line, mask) {
+        if (this.accepting) {
+            this.pending.push({ hidden: line, mask });
+            if (!this.busy && !this.held) {
+                this.takePending();
+            }
+        }
+    }
+
     // A new game takes keys again (held, with hold, until release()); a game over drops what
     // was typed and not read.
     start({ hold = false } = {}) {
@@ -60,6 +71,14 @@ export class Typing {
         this.busy = true;
         while (this.pending.length > 0 && this.accepting) {
             let data = this.pending.shift();
+            if (typeof data !== "string") {
+                const { echo, sent } = this.discipline.type(data.hidden);
+                for (const line of sent) {
+                    this.queue.push(line === null ? null : this.encoder.encode(line));
+                }
+                this.flow.echo(echo.replace(/[^\n]/gu, data.mask));
+                continue;
+            }
             if (data.length > this.slice) {
                 const end = this.slice - (isSecondHalf(data, this.slice) ? 1 : 0);
                 this.pending.unshift(data.slice(end));
