@@ -279,6 +279,14 @@ class Bounds(RelayCase):
         self.assertEqual((await hosts[2].next())["role"], "host")
 
 
+class Shard(RelayCase):
+    args = ("--shard", "b2")
+
+    async def test_codes_named_by_their_relay(self):
+        code, host, guest, watcher = await self.room()
+        self.assertRegex(code, r"^b2\.[A-Za-z0-9_-]{22}$")
+
+
 class CommandLine(unittest.TestCase):
     def test_bind_and_port(self):
         # A port taken: said in one line, status 2.
@@ -293,6 +301,10 @@ class CommandLine(unittest.TestCase):
         finally:
             relay.stop()
         self.assertTrue(os.access(RELAY, os.X_OK))
+        for name in ["", "B2", "a.b", "toolongname", "a b"]:
+            run = subprocess.run([sys.executable, str(RELAY), "--shard", name],
+                                 capture_output=True, text=True, timeout=TIMEOUT)
+            self.assertEqual(run.returncode, 2, name)
 
 
 if __name__ == "__main__":

@@ -3,7 +3,9 @@
 // screen plays its own copy of the game from the room's lines (RelayRoom); this module owns
 // the room's socket, its controls and what they say, and lets typing through only on the
 // player's turn.
-import { RelayRoom, lineText, mask, relayAddress, roomIn, roomLink } from "./relay_room.js";
+import {
+    RelayRoom, lineText, mask, relayAddress, roomIn, roomLink, socketAddress,
+} from "./relay_room.js";
 
 // Keys that edit a line, let through on the player's turn with the digits and the minus sign.
 const editing = new Set(["\x7f", "\b", "\x15"]);
@@ -67,7 +69,7 @@ export function createPlayFriend(box, page) {
             show();
             return;
         }
-        socket = new window.WebSocket(relay);
+        socket = new window.WebSocket(socketAddress(relay, joining));
         socket.addEventListener("open", () => {
             retry = 1000;
             const kept = joining === null ? null : storage()?.getItem(storageKey(joining));

@@ -31,10 +31,11 @@ export function relayAddress(location) {
     return `${location.protocol === "https:" ? "wss" : "ws"}://${location.host}/relay`;
 }
 
-// The room's code in the page's address (?room=...), or null.
+// The room's code in the page's address (?room=...), or null: 128 random bits, after the name
+// of the relay that holds it and a dot where there are several.
 export function roomIn(location) {
     const code = new URLSearchParams(location.search).get("room");
-    return code !== null && /^[A-Za-z0-9_-]{22}$/.test(code) ? code : null;
+    return code !== null && /^(?:[a-z0-9]{1,8}\.)?[A-Za-z0-9_-]{22}$/.test(code) ? code : null;
 }
 
 // The link that opens this room, with the relay the page was given, if any.
@@ -44,6 +45,15 @@ export function roomLink(location, code) {
     params.set("room", code);
     return `${location.origin === "null" ? location.protocol + "//" : location.origin}` +
         `${location.pathname}?${params.toString()}`;
+}
+
+// The relay's address for a screen of a room: the room's code in it too, for a load
+// balancer in front of several relays to route by.
+export function socketAddress(relay, code) {
+    if (code === null) {
+        return relay;
+    }
+    return `${relay}${relay.includes("?") ? "&" : "?"}room=${encodeURIComponent(code)}`;
 }
 
 // Whose question the game waits on, from the board's state: the second hero's bonus is the

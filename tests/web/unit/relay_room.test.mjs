@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import {
-    RelayRoom, ownerOf, relayAddress, roomIn, roomLink, standIn,
+    RelayRoom, ownerOf, relayAddress, roomIn, roomLink, socketAddress, standIn,
 } from "../../../web/page/relay_room.js";
 
 const code = "AbCdEfGhIjKlMnOpQrStUv";
@@ -34,13 +34,20 @@ test("the relay's address: the page's ?relay=, else the site's own host", () => 
 
 test("a room's code in the address, and the link that joins it", () => {
     assert.equal(roomIn(at(`http://a.example/?room=${code}`)), code);
-    for (const bad of ["", "short", `${code}A`, `${code.slice(0, 21)}!`, `${code.slice(0, 21)}%3C`]) {
+    // A code of one relay among several: its name first.
+    assert.equal(roomIn(at(`http://a.example/?room=b2.${code}`)), `b2.${code}`);
+    for (const bad of ["", "short", `${code}A`, `${code.slice(0, 21)}!`, `${code.slice(0, 21)}%3C`,
+                       `B2.${code}`, `toolongname.${code}`, `.${code}`]) {
         assert.equal(roomIn(at(`http://a.example/?room=${bad}`)), null, bad);
     }
     assert.equal(roomLink(at("http://a.example/index.html?relay=ws://r:1"), code),
                  `http://a.example/index.html?relay=ws%3A%2F%2Fr%3A1&room=${code}`);
     assert.equal(roomLink(at(`http://a.example/?room=${"x".repeat(22)}`), code),
                  `http://a.example/?room=${code}`);
+    // The socket names the room too, for a load balancer to route by.
+    assert.equal(socketAddress("wss://r.example/relay", `b2.${code}`),
+                 `wss://r.example/relay?room=b2.${code}`);
+    assert.equal(socketAddress("ws://127.0.0.1:9", null), "ws://127.0.0.1:9");
 });
 
 test("whose question: the second hero's bonus is the guest's, all else the host's", () => {
