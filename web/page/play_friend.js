@@ -149,6 +149,16 @@ export function createPlayFriend(box, page) {
     };
 
     function show() {
+        // In a room, the answers and the keypad are idle while it is not this player's turn,
+        // and Undo and New game are not offered: the room's lines are the room's.
+        const root = box.ownerDocument.documentElement;
+        if (room.playing) {
+            root.dataset.room = room.role;
+            root.dataset.roomIdle = String(!room.canType);
+        } else {
+            delete root.dataset.room;
+            delete root.dataset.roomIdle;
+        }
         button.hidden = room.playing || joining !== null;
         box.dataset.role = room.role || "";
         box.dataset.turn = room.playing ? String(room.whoseTurn) : "";
