@@ -168,8 +168,8 @@ class Suite:
 
     def keyboard_leaves_terminal(self) -> list:
         """Tab types a blank in the terminal, so Escape lets the keyboard out of it: Escape
-        then Shift-Tab reaches the Rules link, Tab from there comes back, and the game still
-        takes what is typed."""
+        then Shift-Tab reaches the control before it (Share, above the terminal), Tab from
+        there comes back, and the game still takes what is typed."""
         page = harness.Page(self.desktop, self.url)
         page.wait()
         problems = []
@@ -180,11 +180,11 @@ class Suite:
         keys = ActionChains(self.desktop)
         keys.send_keys(Keys.ESCAPE).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT)
         keys.perform()
-        if page.js(where) != "Rules":
-            problems.append(f"Escape, Shift-Tab reach {page.js(where)!r}, not the Rules link")
+        if page.js(where) != "Share":
+            problems.append(f"Escape, Shift-Tab reach {page.js(where)!r}, not Share")
         ActionChains(self.desktop).send_keys(Keys.TAB).perform()
         if page.js(where) != "terminal":
-            problems.append(f"Tab from the Rules link reaches {page.js(where)!r}")
+            problems.append(f"Tab from Share reaches {page.js(where)!r}")
         ActionChains(self.desktop).send_keys(Keys.ESCAPE, Keys.TAB).perform()
         if page.js(where) == "terminal":
             problems.append("Escape, Tab stay in the terminal")
@@ -257,7 +257,13 @@ class Suite:
             self.tap("#end-ask")
             self.tap("#end-yes")
         else:
+            self.show_keypad()
             self.tap(f'#keypad button[data-key="{key}"]')
+
+    def show_keypad(self) -> None:
+        """The keypad, asked for where the question's answers are buttons."""
+        if self.phone.execute_script("return document.getElementById('keypad').hidden"):
+            self.tap('[data-action="keypad"]')
 
     def tap(self, selector: str) -> None:
         box = self.phone.execute_script(
@@ -274,6 +280,8 @@ class Suite:
     def phone_layout(self) -> list:
         page = harness.Page(self.phone, self.url)
         page.wait()
+        self.show_keypad()
+        page.frames(3)
         problems = []
         layout = page.js("""
             const keys = Array.from(document.querySelectorAll('#keypad button'), (b) => {

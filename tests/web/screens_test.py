@@ -107,8 +107,10 @@ def layout_problems(facts: dict, over: bool = False) -> list:
         problems.append(f"scrolls sideways: the page {page} px, the main part {main} px in "
                         f"{room} px, the window {width} px")
     keypad = any(name == "Enter" for name, _ in facts["controls"])
-    if facts["touch"] and not over and not keypad:
-        problems.append("a touch page without its keypad's Enter")
+    # While the question's answers are buttons, the keypad is away, one tap from coming.
+    asked_for = any(name == "Keypad" for name, _ in facts["controls"])
+    if facts["touch"] and not over and not keypad and not asked_for:
+        problems.append("a touch page without its keypad's Enter, nor a way to ask for it")
     if over and keypad:
         problems.append("the keypad stays once the game is over")
     if facts["renderedFont"] != facts["font"] or facts["size"][0] < 40:
@@ -153,7 +155,15 @@ DESKTOP_BROWSER = harness.Browser("desktop", DESKTOP)
 LAPTOP = harness.Browser("laptop", DESKTOP, setup=laptop_setup)
 
 
+def show_keypad(driver) -> None:
+    """The keypad, asked for where the question's answers are buttons."""
+    if driver.execute_script("return document.getElementById('keypad').hidden"):
+        tap(driver, '[data-action="keypad"]')
+
+
 def key_centre(driver, selector: str, dx: float = 0, dy: float = 0) -> dict:
+    if selector.startswith("#keypad"):
+        show_keypad(driver)
     x, y = driver.execute_script(
         "const r = document.querySelector(arguments[0]).getBoundingClientRect();"
         "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
@@ -421,6 +431,8 @@ class Suite:
         for size in (PHONE, SMALL_PHONE, SIDEWAYS):
             emulate(driver, size, True)
             page.frames(3)
+            show_keypad(driver)
+            page.frames(2)
             page.js("document.getElementById('end-confirm').hidden = false")
             rects = page.js("return ['#end-ask', '#end-yes', arguments[0]].map((s) => {"
                             "const r = document.querySelector(s).getBoundingClientRect();"
@@ -454,7 +466,11 @@ class Suite:
                 if shown != [True, "true"]:
                     problems.append(f"End shows no question: {shown}")
         if ends:
-            problems += harness.status_shown(page, 1)
+            if page.wait() or page.exit_status() != 1:
+                problems.append(f"the game is not over: exit status {page.exit_status()}")
+            # In the player's words: the player ended it.
+            if "You ended the game." not in page.panel():
+                problems.append(f"the panel shows {page.panel()!r}")
         else:
             if not page.wait():
                 return problems + ["the game ended"]
