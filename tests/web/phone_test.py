@@ -30,36 +30,16 @@ import pathlib
 import sys
 import threading
 
-from selenium.webdriver.common.actions import interaction
-from selenium.webdriver.common.actions.action_builder import ActionBuilder
-from selenium.webdriver.common.actions.pointer_input import PointerInput
-from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
 
 import harness
 
-# Phones: CSS size, held as it is.
-SIZES = {"phone": (390, 844), "small_phone": (360, 640), "sideways": (844, 390)}
+SIZES = {screen.name: screen for screen in harness.PHONES}
 
-
-def metrics(size: tuple) -> dict:
-    width, height = size
-    return {"width": width, "height": height, "deviceScaleFactor": 2, "mobile": True,
-            "screenOrientation": {"type": "portraitPrimary", "angle": 0} if height >= width
-            else {"type": "landscapePrimary", "angle": 90}}
-
-
-def phone_setup(driver) -> None:
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics(SIZES["phone"]))
-    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
-                           {"enabled": True, "maxTouchPoints": 5})
-    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": [
-        {"name": "prefers-color-scheme", "value": "dark"}]})
-
-
-PHONE = harness.Browser("phone", setup=phone_setup)
-FRIEND = harness.Browser("friend", setup=phone_setup)
-DESKTOP = harness.Browser("desktop", harness.DESKTOP)
+PHONE = harness.Browser("phone", setup=harness.touch_screen(harness.PHONE))
+FRIEND = harness.Browser("friend", setup=harness.touch_screen(harness.PHONE))
+DESKTOP = harness.Browser("desktop", harness.DESKTOP.size)
 
 # What a tap may do besides its move, counted by the page: the share sheet, the clipboard,
 # Undo (a line taken back shows in the lines), the notice. Installed before the page's scripts.
@@ -126,18 +106,9 @@ def inside(box, width, height) -> bool:
     return box[0] >= -0.5 and box[1] >= -0.5 and box[2] <= width + 0.5 and box[3] <= height + 0.5
 
 
-def finger_tap(driver, x: float, y: float) -> None:
-    """A finger's tap: down and up at one point, as a touch screen sends them."""
-    finger = PointerInput(interaction.POINTER_TOUCH, "finger")
-    actions = ActionBuilder(driver, mouse=finger)
-    actions.pointer_action.move_to_location(int(round(x)), int(round(y)))
-    actions.pointer_action.pointer_down()
-    actions.pointer_action.pointer_up()
-    actions.perform()
-
-
 def tap(driver, selector: str) -> None:
-    """A tap on the middle of the element, which must be on the screen."""
+    """A finger's tap on the middle of the element, which must be on the screen as it is
+    (a player does not scroll to find it)."""
     box = driver.execute_script(
         "const e = document.querySelector(arguments[0]);"
         "if (!e || !e.getClientRects().length) { return null; }"
@@ -146,7 +117,7 @@ def tap(driver, selector: str) -> None:
         selector)
     if box is None or not box[2]:
         raise AssertionError(f"nothing to tap on the screen at {selector} ({box})")
-    finger_tap(driver, box[0], box[1])
+    harness.tap(driver, (box[0], box[1]))
 
 
 def new_page(driver, url: str) -> harness.Page:
@@ -158,8 +129,8 @@ def new_page(driver, url: str) -> harness.Page:
         driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", script)
 
 
-def resize(driver, size: tuple) -> None:
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics(size))
+def resize(driver, screen: harness.Screen) -> None:
+    harness.emulate(driver, screen)
 
 
 def answer_selector(answer: str) -> str:
@@ -183,7 +154,7 @@ SESSIONS = [
      sum(HEROES, []) + ["3", "2", "1", "6"]),
     ("five_heroes_then_4_against_5", "small_phone",
      sum(HEROES[:5], []) + ["3", "2", "4", "5"]),
-    ("three_heroes_sideways", "sideways",
+    ("three_heroes_sideways", "phone_sideways",
      sum(HEROES[:3], []) + ["3", "2", "3", "2", "3", "1"]),
 ]
 
@@ -510,7 +481,7 @@ class Suite:
                    "3\n", "2\n", "1\n", "2\n"], end=False)
         page.wait()
         problems = []
-        for size in ("sideways", "phone", "small_phone", "sideways"):
+        for size in ("phone_sideways", "phone", "small_phone", "phone_sideways"):
             resize(driver, SIZES[size])
             page.frames(3)
             row = page.js("""
@@ -569,7 +540,7 @@ class Suite:
                 problems.append("the module as base64 is downloaded")
             return problems
         finally:
-            clear_worker(driver, url)
+            harness.clear_storage(driver, url)
             server.shutdown()
             server.server_close()
 
@@ -595,7 +566,7 @@ class Suite:
         finally:
             server.hang.clear()
             server.release.set()
-            clear_worker(driver, url)
+            harness.clear_storage(driver, url)
             server.shutdown()
             server.server_close()
 
@@ -618,19 +589,6 @@ class Suite:
         if not field or not field.startswith("#game=1."):
             problems.append(f"Share from disk offers {field!r}")
         return problems
-
-
-def clear_worker(driver, url: str) -> None:
-    driver.get(url)
-    driver.execute_async_script("""
-        const done = arguments[arguments.length - 1];
-        sessionStorage.clear();
-        localStorage.clear();
-        navigator.serviceWorker.getRegistrations()
-            .then((all) => Promise.all(all.map((r) => r.unregister())))
-            .then(() => caches.keys()).then((k) => Promise.all(k.map((n) => caches.delete(n))))
-            .then(() => done(), () => done());""")
-    driver.get("about:blank")
 
 
 def counting_server(site: pathlib.Path):
