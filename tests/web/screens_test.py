@@ -553,6 +553,16 @@ class Suite:
             # The Health bars' last move is over well within half a second of frames.
             page.frames(30)
             driver.save_screenshot(str(folder / name))
+        # The ending on a phone: the fight fought to its end, then Back and Exit.
+        driver = self.fresh(TOUCH, PHONE)
+        media(driver, prefers_color_scheme="dark")
+        page = harness.Page(driver, self.url)
+        page.play(FIGHT_START, end=False)
+        while page.wait():
+            kind = page.js("return window.arenaState().question.kind")
+            page.send({"bonus": "4\n", "fightMenu": "3\n"}.get(kind, "4\n"))
+        page.frames(30)
+        driver.save_screenshot(str(folder / "web-phone-ending.png"))
 
 
 def tests(args, context) -> list:

@@ -54,13 +54,19 @@ export function createGameOver(panel, { onNewGame, onRematch }) {
             ? `Champion: ${champion.name[0].toUpperCase()}${champion.name.slice(1)}, `
               + `${wins(champion.wins)}` : "No champion: no hero won more than the others");
         heading.className = "champion";
-        const table = element("ul");
+        // A table of the heroes and their wins, the champion first.
+        const table = element("table");
         table.className = "tally";
+        const head = element("tr");
+        head.append(element("th", "Hero"), element("th", "Wins"), element("th", "Fights"));
+        head.querySelectorAll("th").forEach((th) => th.setAttribute("scope", "col"));
+        table.append(head);
         for (const row of rows) {
-            const item = element("li");
-            item.append(element("strong", `${row.name[0].toUpperCase()}${row.name.slice(1)}`),
-                `: ${wins(row.wins)} of ${row.fights}`);
-            table.append(item);
+            const tr = element("tr");
+            const name = element("th", `${row.name[0].toUpperCase()}${row.name.slice(1)}`);
+            name.setAttribute("scope", "row");
+            tr.append(name, element("td", String(row.wins)), element("td", String(row.fights)));
+            table.append(tr);
         }
         return [heading, table];
     }

@@ -134,7 +134,8 @@ function setTouch(touch) {
     view.focus();
 }
 setTouch(coarse.matches);
-coarse.addEventListener("change", () => setTouch(coarse.matches));
+const onPointerChange = () => setTouch(coarse.matches);
+coarse.addEventListener("change", onPointerChange);
 
 window.arenaTerminal = term;
 window.arenaWaiting = false;
@@ -224,11 +225,12 @@ window.arenaStrip = () => strip.state();
 window.arenaLines = () => session.lines;
 window.arenaShareLink = session.shareLink;
 // A link opened in this tab's address bar brings its game.
-window.addEventListener("hashchange", () => {
+const onHashChange = () => {
     if (window.location.hash.startsWith("#game=")) {
         window.location.reload();
     }
-});
+};
+window.addEventListener("hashchange", onHashChange);
 
 // The site kept for play without a network and installed as an app, where it is served (from
 // disk there is no worker, and none is needed, and the manifest cannot be read).
@@ -249,6 +251,8 @@ window.arenaDispose = () => {
         keyRoute]) {
         part?.dispose?.();
     }
+    coarse.removeEventListener("change", onPointerChange);
+    window.removeEventListener("hashchange", onHashChange);
 };
 
 loading.then((module) => game.play(module, session.firstLines));
