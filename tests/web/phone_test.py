@@ -176,7 +176,7 @@ class Suite:
         checked to make one move. checks(page, state) at each wait adds its problems."""
         driver = page.driver
         plan, bonus, problems, taps = list(answers), 0, [], 0
-        page.taps = 0
+        page.taps = page.bonuses = 0
         while page.wait():
             page.frames(2)
             before = page.js(STATE_JS)
@@ -186,6 +186,7 @@ class Suite:
             kind = before["question"]["kind"]
             if kind == "bonus":
                 answer, bonus = ("4", "0")[bonus % 2], bonus + 1
+                page.bonuses = bonus
             elif plan:
                 answer = plan.pop(0)
             else:
@@ -268,6 +269,9 @@ class Suite:
         page = new_page(driver, self.url)
         problems = self.play_by_taps(page, answers, self.strip_checks)
         lines = page.js("return window.arenaLines()")
+        heroes = len([a for a in answers if a.isalpha()])
+        print(f"     {page.taps} taps for {len(lines)} lines: {heroes} heroes of 4 taps, "
+              f"{page.bonuses} bonuses of 1")
         native = harness.native_play(self.game, lines)
         return problems + harness.compare(page.screen(), page.exit_status(), *native)
 

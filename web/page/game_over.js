@@ -73,8 +73,9 @@ export function createGameOver(panel, { onNewGame, onRematch }) {
 
     return {
         // status: the game's exit status; fights: the game's fights, in order; ended: the
-        // player ended the game (End); canRematch: the game's heroes can be built again.
-        show(status, fights = [], { ended = false, canRematch = false } = {}) {
+        // player ended the game (End); canRematch: the game's heroes can be built again;
+        // focus: New game takes the focus (for a keyboard's Enter; a touch page leaves it).
+        show(status, fights = [], { ended = false, canRematch = false, focus = true } = {}) {
             text.textContent = reason(status, ended);
             const heading = element("h2", fights.length ? "This game's fights"
                                                         : "No fight this game.");
@@ -92,7 +93,9 @@ export function createGameOver(panel, { onNewGame, onRematch }) {
             list.replaceChildren(...tallyPart(fights), heading, ...(items.length ? [ol] : []));
             rematch.hidden = !canRematch;
             panel.hidden = false;
-            newGame.focus();
+            if (focus) {
+                newGame.focus();
+            }
         },
         hide() {
             panel.hidden = true;

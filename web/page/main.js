@@ -214,7 +214,7 @@ game.listen({
         board.over();
         strip.over();
         gameOver.show(status, board.fights(),
-                      { ended, canRematch: recipes.rematch() !== null });
+                      { ended, canRematch: recipes.rematch() !== null, focus: !view.touch });
         session.controls.placeUndo(gameOverPanel.querySelector("#new-game"));
     },
 });
