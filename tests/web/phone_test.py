@@ -254,7 +254,7 @@ class Suite:
                          f"Slot {fight['second']} "):
                 if want not in strip["text"]:
                     problems.append(f"the strip says {strip['text']!r}, without {want!r}")
-        elif fight and fight["winner"] and not fight["refused"] and kind == "fightMenu":
+        elif fight and fight["winner"] and not fight["refused"]:
             strip = facts["strip"]
             text = strip["text"] if strip else ""
             left = fight["health"][0 if fight["winner"] == fight["first"] else 1]
@@ -269,6 +269,8 @@ class Suite:
         page = new_page(driver, self.url)
         problems = self.play_by_taps(page, answers, self.strip_checks)
         lines = page.js("return window.arenaLines()")
+        # At game over too: no drag, every control a finger's size.
+        problems += [f"at game over: {p}" for p in page.js(LAYOUT_JS)]
         heroes = len([a for a in answers if a.isalpha()])
         print(f"     {page.taps} taps for {len(lines)} lines: {heroes} heroes of 4 taps, "
               f"{page.bonuses} bonuses of 1")
