@@ -41,20 +41,26 @@ import { createKeypad } from "./keypad.js";
 import { LineDiscipline } from "./line_discipline.js";
 import { OutputFlow } from "./output_flow.js";
 import { createPageTurn } from "./page_turn.js";
+import { installApp } from "./site_app.js";
 import { createTapGuard } from "./tap_guard.js";
 import { summary } from "./tally.js";
 import { createTerminalView } from "./terminal_view.js";
+import { watchTouch } from "./touch_mode.js";
 
 const byId = (id) => document.getElementById(id);
 
-// Where the main pointer is a finger, the keypad stands in for the on-screen keyboard, which
-// loses keys in the terminal's hidden text box on some phones and covers the keypad. A
-// touch screen with a mouse or touchpad as its main pointer (a laptop's) has a keyboard.
-const coarse = window.matchMedia("(pointer: coarse)");
+// A touch page (the keypad, no focus for the terminal's text box) where the main pointer is
+// a finger; told to the parts below once they exist.
+const touchMode = watchTouch(window, (touch) => setTouch(touch));
 
 // ---- The terminal and the game ----
-const view = createTerminalView(byId("terminal"), { touch: coarse.matches });
+const view = createTerminalView(byId("terminal"), { touch: touchMode.touch });
 const term = view.term;
+window.arenaTerminal = term;
+window.arenaWaiting = false;
+window.arenaExitStatus = null;
+window.arenaFirstPrompt = null;
+window.arenaRestored = null;
 // Keys typed while the game loads go to the terminal too.
 view.focus();
 const pageTurn = createPageTurn();
@@ -128,20 +134,12 @@ function showKeypad(question = false) {
                   typed: answers.typed() }, { question });
 }
 function setTouch(touch) {
-    document.documentElement.classList.toggle("touch", touch);
     view.touch = touch;
     showKeypad();
     view.focus();
 }
-setTouch(coarse.matches);
-const onPointerChange = () => setTouch(coarse.matches);
-coarse.addEventListener("change", onPointerChange);
+touchMode.start();
 
-window.arenaTerminal = term;
-window.arenaWaiting = false;
-window.arenaExitStatus = null;
-window.arenaFirstPrompt = null;
-window.arenaRestored = null;
 let restoring = null;
 function restored() {
     if (restoring !== null) {
@@ -232,26 +230,14 @@ const onHashChange = () => {
 };
 window.addEventListener("hashchange", onHashChange);
 
-// The site kept for play without a network and installed as an app, where it is served (from
-// disk there is no worker, and none is needed, and the manifest cannot be read).
-const served = /^https?:$/.test(window.location.protocol);
-if (served) {
-    document.head.append(Object.assign(document.createElement("link"),
-        { rel: "manifest", href: "manifest.webmanifest" }));
-}
-if ("serviceWorker" in navigator && served) {
-    window.addEventListener("load", () => {
-        navigator.serviceWorker.register("sw.js").catch(() => {});
-    });
-}
+installApp(window);
 
 // Parts a page that goes stops: for a test, or a part that replaces another.
 window.arenaDispose = () => {
-    for (const part of [tapGuard, answers, keypad, endControl, howToPlay, session, gameOver,
-        keyRoute]) {
+    for (const part of [tapGuard, touchMode, answers, keypad, endControl, howToPlay, session,
+        gameOver, keyRoute]) {
         part?.dispose?.();
     }
-    coarse.removeEventListener("change", onPointerChange);
     window.removeEventListener("hashchange", onHashChange);
 };
 
