@@ -72,7 +72,7 @@ const flow = new OutputFlow((text, parsed) => term.write(text, parsed), pageTurn
 const discipline = new LineDiscipline(column);
 const game = new Game({ flow, discipline, column, pageTurn });
 // A friend on another screen: the room's lines played here, typing let through on our turn.
-const friend = createPlayFriend(byId("room"), {
+const relayRoom = createPlayFriend(byId("room"), {
     window,
     typeRaw: (data) => game.type(data),
     typeHidden: (line, mask) => game.typing.typeHidden(line, mask),
@@ -81,7 +81,7 @@ const friend = createPlayFriend(byId("room"), {
     playLines: (lines) => session.play(lines),
     state: () => window.arenaState(),
 });
-const type = (data) => friend.type(data);
+const type = (data) => relayRoom.type(data);
 // The game's module compiles while the page sets up the rest (its hooks are called only once
 // the game plays).
 const loading = window.createArenaModule({
@@ -129,7 +129,7 @@ if (session.firstLines.length > 0) {
 }
 const gameOverPanel = byId("game-over");
 const gameOver = createGameOver(gameOverPanel, {
-    onNewGame: () => friend.playing || session.newGame(),
+    onNewGame: () => relayRoom.playing || session.newGame(),
     onRematch: () => {
         const lines = recipes.rematch();
         if (lines !== null) {
@@ -197,7 +197,7 @@ game.listen({
     read: (text) => recipes.read(text),
     sent(line) {
         session.sent(line);
-        friend.sent(line);
+        relayRoom.sent(line);
     },
     inputEnded() {
         board.inputEnded();
@@ -206,7 +206,7 @@ game.listen({
     waiting(waiting) {
         window.arenaWaiting = waiting;
         answers.waiting(waiting);
-        friend.waiting(waiting);
+        relayRoom.waiting(waiting);
         if (waiting) {
             showKeypad(true);
         }
@@ -230,7 +230,7 @@ game.listen({
         gameOver.show(status, board.fights(),
                       { ended, canRematch: recipes.rematch() !== null, focus: !view.touch });
         session.controls.placeUndo(gameOverPanel.querySelector("#new-game"));
-        friend.over();
+        relayRoom.over();
     },
 });
 
@@ -239,7 +239,7 @@ window.arenaState = () => ({ ...board.state(), question: answers.question() });
 window.arenaStrip = () => strip.state();
 window.arenaLines = () => session.lines;
 window.arenaShareLink = session.shareLink;
-window.arenaRoomLink = () => friend.link();
+window.arenaRoomLink = () => relayRoom.link();
 // A link opened in this tab's address bar brings its game.
 const onHashChange = () => {
     if (window.location.hash.startsWith("#game=")) {
@@ -253,7 +253,7 @@ installApp(window);
 // Parts a page that goes stops: for a test, or a part that replaces another.
 window.arenaDispose = () => {
     for (const part of [tapGuard, touchMode, answers, keypad, endControl, howToPlay, session,
-        gameOver, keyRoute, friend]) {
+        gameOver, keyRoute, relayRoom]) {
         part?.dispose?.();
     }
     window.removeEventListener("hashchange", onHashChange);
@@ -261,5 +261,5 @@ window.arenaDispose = () => {
 
 loading.then((module) => {
     game.play(module, session.firstLines);
-    friend.start();
+    relayRoom.start();
 });

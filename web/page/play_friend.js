@@ -11,12 +11,13 @@ import {
 const editing = new Set(["\x7f", "\b", "\x15"]);
 const storageKey = (code) => `arena-room:${code}`;
 
-// box: the room's controls (button[data-action=play-friend], #room-status, #room-link).
+// box: the room's words (#room-status, #room-link); the page's button[data-action=play-friend]
+// opens a room.
 // page: {window, typeRaw(text), typeHidden(text, mask), lineTyped() (the line being typed),
 // lines() (the lines the game was given), playLines(lines), state() ({question, fight})}.
 export function createPlayFriend(box, page) {
     const { window } = page;
-    const button = box.querySelector('[data-action="play-friend"]');
+    const button = box.ownerDocument.querySelector('[data-action="play-friend"]');
     const status = box.querySelector("#room-status");
     const linkField = box.querySelector("#room-link");
     const relay = relayAddress(window.location);
