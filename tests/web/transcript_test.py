@@ -280,6 +280,15 @@ class Suite:
         page.driver.execute_async_script(FLOOD_JS, 300, 100)
         if not page.js(VIEW_JS)["atBottom"]:
             problems.append("at the bottom, the view did not follow the output")
+        # Once the flood is over, the page holds every line kept, in order.
+        page.frames(60)
+        shown = page.js("getSelection().selectAllChildren("
+                        "document.querySelector('.terminal-log'));"
+                        "return getSelection().toString()")
+        shown = "\n".join(line.rstrip() for line in shown.split("\n")).rstrip("\n")
+        if shown != page.screen():
+            problems += [f"the page's text: {p}" for p in
+                         harness.compare(shown, 0, page.screen(), 0)]
         return problems
 
     def answer_while_scrolled_up(self) -> list:

@@ -1,18 +1,18 @@
 // Typing: what the keyboard types (or a paste, or a tapped key) goes through the line
 // discipline in order, a long paste in slices with turns for the page between them; the echo
-// goes to the screen and the lines to the game's input queue.
+// goes to the screen and the lines to the game (send).
 import { isSecondHalf } from "./line_discipline.js";
 
 // Arrow, function and other keys arrive as escape sequences: none is typed.
 const escapeSequence = /\x1b(?:\[[0-?]*[ -\/]*[@-~]|O.|.)?/gs;
 
 export class Typing {
-    // onBusy(busy): told when typed text starts and stops waiting for its turn; onSent(line):
-    // told of each text (or null, the end of input) sent to the game.
-    constructor({ discipline, queue, flow, pageTurn, onBusy, onSent = () => {},
+    // send(sent): the line discipline's lines (texts, null for the end of input) for the
+    // game; sendUnkept(sent): the same for a line the game is given but nobody keeps
+    // (typeHidden); onBusy(busy): told when typed text starts and stops waiting for its turn.
+    constructor({ discipline, flow, pageTurn, send, sendUnkept = send, onBusy = () => {},
         slice = 64 * 1024 }) {
-        Object.assign(this, { discipline, queue, flow, pageTurn, onBusy, onSent, slice });
-        this.encoder = new TextEncoder();
+        Object.assign(this, { discipline, flow, pageTurn, send, sendUnkept, onBusy, slice });
         // Typed text the line discipline has yet to take, in order.
         this.pending = [];
         this.busy = false;
@@ -29,6 +29,17 @@ export class Typing {
         this.pending.push(data.replace(escapeSequence, ""));
         if (!this.busy && !this.held) {
             this.takePending();
+        }
+    }
+
+    // A line for the game whose echo shows each character but line ends as mask, sent unkept:
+    // a stand-in for an answer this screen is not to see yet.
+    typeHidden(line, mask) {
+        if (this.accepting) {
+            this.pending.push({ hidden: line, mask });
+            if (!this.busy && !this.held) {
+                this.takePending();
+            }
         }
     }
 
@@ -60,16 +71,19 @@ export class Typing {
         this.busy = true;
         while (this.pending.length > 0 && this.accepting) {
             let data = this.pending.shift();
+            if (typeof data !== "string") {
+                const { echo, sent } = this.discipline.type(data.hidden);
+                this.sendUnkept(sent);
+                this.flow.echo(echo.replace(/[^\n]/gu, data.mask));
+                continue;
+            }
             if (data.length > this.slice) {
                 const end = this.slice - (isSecondHalf(data, this.slice) ? 1 : 0);
                 this.pending.unshift(data.slice(end));
                 data = data.slice(0, end);
             }
             const { echo, sent } = this.discipline.type(data);
-            for (const line of sent) {
-                this.onSent(line);
-                this.queue.push(line === null ? null : this.encoder.encode(line));
-            }
+            this.send(sent);
             this.flow.echo(echo);
             if (this.pending.length > 0) {
                 this.onBusy(true);
