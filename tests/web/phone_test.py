@@ -491,14 +491,13 @@ class Suite:
             resize(driver, SIZES[size])
             page.frames(3)
             row = page.js("""
-                const buffer = window.arenaTerminal.buffer.active;
-                const rows = document.querySelectorAll('#terminal .terminal-rows > div');
-                const row = rows[buffer.cursorY];
+                const row = document.querySelector('#terminal .terminal-line');
+                const view = document.querySelector('#terminal .terminal-viewport');
                 const r = row.getBoundingClientRect();
                 const box = document.getElementById('terminal').getBoundingClientRect();
                 return {text: row.textContent, inView: r.top >= box.top - 1 &&
                         r.bottom <= box.bottom + 1 && r.bottom <= innerHeight,
-                        atBottom: buffer.viewportY === buffer.baseY};""")
+                        atBottom: view.scrollTop >= view.scrollHeight - view.clientHeight - 1};""")
             if not row["inView"] or not row["atBottom"] or \
                     not row["text"].rstrip().endswith(":"):
                 problems.append(f"turned to {size}: the cursor's row {row}")
