@@ -30,7 +30,8 @@ const AT_ONCE = 64 * 1024;
 const SPOKEN = 2000;
 // Finished lines a block (chunk) of the transcript holds.
 const CHUNK = 64;
-// The finished lines laid out in order in a frame at most, and the newest shown meanwhile.
+// A flood: more finished lines than this not laid out yet while more text waits to be
+// parsed; the newest lines shown meanwhile.
 const FRAME_LINES = 256;
 const RECENT_LINES = 128;
 // The cursor's line, drawn anew at each change, shows at most its last rows of this many
@@ -79,15 +80,32 @@ function lineNodes(document, text) {
     return fragment;
 }
 
-// A finished line as one node of its chunk, its line end with it.
-function lineNode(document, text) {
-    const trimmed = withoutEndBlanks(text);
-    if (isPlain(trimmed) && !trimmed.includes(LONG_BLANKS)) {
-        return document.createTextNode(`${trimmed}\n`);
+// Finished lines as the nodes of a block, each with its line end: a run of lines that are
+// each one cell a character is one text node (the browser lays out fewer nodes), any other
+// line a box of its own.
+// The characters each line takes (its line end included) go to `sizes`.
+function blockNodes(document, texts, sizes) {
+    const fragment = document.createDocumentFragment();
+    let run = "";
+    for (const text of texts) {
+        const trimmed = withoutEndBlanks(text);
+        sizes.push(trimmed.length + 1);
+        if (isPlain(trimmed) && !trimmed.includes(LONG_BLANKS)) {
+            run += `${trimmed}\n`;
+            continue;
+        }
+        if (run !== "") {
+            fragment.append(run);
+            run = "";
+        }
+        const span = document.createElement("span");
+        span.append(lineNodes(document, trimmed), "\n");
+        fragment.append(span);
     }
-    const span = document.createElement("span");
-    span.append(lineNodes(document, trimmed), "\n");
-    return span;
+    if (run !== "") {
+        fragment.append(run);
+    }
+    return fragment;
 }
 
 export class Terminal {
@@ -117,12 +135,12 @@ export class Terminal {
         this.following = true;
         this.spoken = "";
         // The finished lines on the page: from line `shownFirst` (of the screen's count) up
-        // to `shownEnd`, in chunks, each {element, lines, rows}.
+        // to `shownEnd`, in chunks, each {element, sizes} (the characters of each line).
         this.chunks = [];
         this.shownFirst = 0;
         this.shownEnd = 0;
-        // While the page lays out a flood of lines, the newest, from line `from`, in a block
-        // of their own after a gap: {element, lines, from}; null with no gap.
+        // While a flood of lines comes, the newest, from line `from` to `to`, in a block of
+        // their own after a gap: {element, from, to}; null with no gap.
         this.tail = null;
         this.drawnLine = null;
         this.composing = "";
@@ -475,7 +493,6 @@ export class Terminal {
             this.frame = 0;
         }
         const screen = this.screen;
-        const document = this.document;
         const viewport = this.viewport;
         const first = screen.first;
         const finished = first + screen.lines.length - 1;
@@ -483,84 +500,26 @@ export class Terminal {
             // The line the player reads keeps its place on the screen.
             const anchor = this.line;
             const before = anchor.getBoundingClientRect().top;
-            let drop = Math.min(first, this.shownEnd) - this.shownFirst;
-            while (drop > 0 && this.chunks.length > 0) {
-                const chunk = this.chunks[0];
-                if (chunk.lines.length <= drop) {
-                    drop -= chunk.lines.length;
-                    chunk.element.remove();
-                    this.chunks.shift();
-                    continue;
-                }
-                for (const node of chunk.lines.splice(0, drop)) {
-                    node.remove();
-                }
-                drop = 0;
-            }
-            this.shownFirst = first;
-            this.shownEnd = Math.max(this.shownEnd, first);
+            this.dropShown(Math.min(first, this.shownEnd) - this.shownFirst);
             if (!this.following) {
                 viewport.scrollTop += anchor.getBoundingClientRect().top - before;
             }
         }
-        if (this.tail !== null && first > this.tail.from) {
-            const tail = this.tail;
-            for (const node of tail.lines.splice(0, first - tail.from)) {
-                node.remove();
-            }
-            tail.from = first;
-        }
         if (this.chunks.length === 0) {
             this.shownFirst = first;
+            this.shownEnd = first;
         }
-        this.shownEnd = Math.max(this.shownEnd, first);
-        // The lines in order, a frame's worth at most: a flood of output (a kept game's
-        // replay, say) goes on without waiting for the page to lay them all out, the newest
-        // shown meanwhile after a gap that the next frames fill.
-        const upTo = this.tail === null ? finished : this.tail.from;
-        const end = Math.min(upTo, this.shownEnd + FRAME_LINES);
-        for (let n = this.shownEnd; n < end; n++) {
-            this.append(screen.lines[n - first].text);
-        }
-        this.shownEnd = end;
-        if (this.tail !== null && this.shownEnd === this.tail.from) {
-            // The gap filled: the newest lines are a chunk as any other.
-            this.chunks.push(this.tail);
-            this.shownEnd = this.tail.from + this.tail.lines.length;
-            this.tail = null;
-        }
-        if (this.tail === null && finished - this.shownEnd > FRAME_LINES) {
-            const element = document.createElement("div");
-            element.className = "terminal-chunk";
-            this.log.insertBefore(element, this.line);
-            this.tail = { element, lines: [], from: finished - RECENT_LINES };
-        }
-        if (this.tail !== null) {
-            const tail = this.tail;
-            if (finished - RECENT_LINES > tail.from + tail.lines.length) {
-                for (const node of tail.lines) {
-                    node.remove();
-                }
-                tail.lines = [];
-                tail.from = finished - RECENT_LINES;
-            } else if (finished - 2 * RECENT_LINES > tail.from) {
-                const drop = finished - RECENT_LINES - tail.from;
-                for (const node of tail.lines.splice(0, drop)) {
-                    node.remove();
-                }
-                tail.from += drop;
-            }
-            for (let n = tail.from + tail.lines.length; n < finished; n++) {
-                const node = lineNode(document, screen.lines[n - first].text);
-                tail.element.append(node);
-                tail.lines.push(node);
-            }
-            this.drawSoon();
+        // A flood of lines (a kept game's replay, say) is laid out once it has come, in one
+        // go, rather than a frame's worth at a time while it is parsed: meanwhile the newest
+        // lines show after a gap.
+        if (this.pumping && finished - this.shownEnd > FRAME_LINES) {
+            this.showTail(Math.max(this.shownEnd, finished - RECENT_LINES), finished);
         } else {
-            for (let n = this.shownEnd; n < finished; n++) {
-                this.append(screen.lines[n - first].text);
+            if (this.tail !== null) {
+                this.tail.element.remove();
+                this.tail = null;
             }
-            this.shownEnd = Math.max(this.shownEnd, finished);
+            this.appendLines(this.shownEnd, finished);
         }
         this.drawLine();
         if (this.following) {
@@ -578,20 +537,89 @@ export class Terminal {
         }
     }
 
-    // A finished line after the last chunk (before the newest lines, while there is a gap).
-    append(text) {
-        const document = this.document;
-        let chunk = this.chunks[this.chunks.length - 1];
-        if (!chunk || chunk.lines.length >= CHUNK) {
-            const element = document.createElement("div");
-            element.className = "terminal-chunk";
-            chunk = { element, lines: [] };
-            this.chunks.push(chunk);
-            this.log.insertBefore(element, this.tail === null ? this.line : this.tail.element);
+    // The oldest `count` lines shown out of the transcript: whole blocks, and the lines at
+    // the start of the first block left, whose text alone goes (a selection in the rest of
+    // it stays).
+    dropShown(count) {
+        while (count > 0 && this.chunks.length > 0) {
+            const chunk = this.chunks[0];
+            if (chunk.sizes.length <= count) {
+                count -= chunk.sizes.length;
+                this.shownFirst += chunk.sizes.length;
+                chunk.element.remove();
+                this.chunks.shift();
+                continue;
+            }
+            let chars = 0;
+            for (const size of chunk.sizes.splice(0, count)) {
+                chars += size;
+            }
+            this.shownFirst += count;
+            count = 0;
+            const element = chunk.element;
+            while (chars > 0) {
+                const node = element.firstChild;
+                const size = node.nodeType === 3 ? node.length : node.textContent.length;
+                if (size <= chars) {
+                    node.remove();
+                    chars -= size;
+                } else {
+                    node.deleteData(0, chars);
+                    chars = 0;
+                }
+            }
         }
-        const node = lineNode(document, text);
-        chunk.element.append(node);
-        chunk.lines.push(node);
+        this.shownEnd = Math.max(this.shownEnd, this.shownFirst);
+    }
+
+    // The screen's lines from `from` to `to` after the last block, in blocks of CHUNK lines.
+    appendLines(from, to) {
+        const document = this.document;
+        const lines = this.screen.lines;
+        const first = this.screen.first;
+        while (from < to) {
+            let chunk = this.chunks[this.chunks.length - 1];
+            if (!chunk || chunk.sizes.length >= CHUNK) {
+                const element = document.createElement("div");
+                element.className = "terminal-chunk";
+                chunk = { element, sizes: [] };
+                this.chunks.push(chunk);
+                this.log.insertBefore(element, this.line);
+            }
+            const end = Math.min(to, from + CHUNK - chunk.sizes.length);
+            const texts = [];
+            for (let n = from; n < end; n++) {
+                texts.push(lines[n - first].text);
+            }
+            chunk.element.append(blockNodes(document, texts, chunk.sizes));
+            from = end;
+        }
+        this.shownEnd = Math.max(this.shownEnd, to);
+    }
+
+    // The screen's lines from `from` to `to` in a block of their own before the cursor's
+    // line, after a gap.
+    showTail(from, to) {
+        if (this.tail === null) {
+            const element = this.document.createElement("div");
+            element.className = "terminal-chunk";
+            this.log.insertBefore(element, this.line);
+            this.tail = { element, from, to: from };
+        }
+        const tail = this.tail;
+        if (tail.from !== from) {
+            tail.element.replaceChildren();
+            tail.from = from;
+            tail.to = from;
+        }
+        const lines = this.screen.lines;
+        const first = this.screen.first;
+        const texts = [];
+        for (let n = tail.to; n < to; n++) {
+            texts.push(lines[n - first].text);
+        }
+        tail.element.append(blockNodes(this.document, texts, []));
+        tail.to = to;
     }
 
     // The cursor's line: the text before the cursor, a composition, the cursor's cell (a
