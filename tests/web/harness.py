@@ -125,7 +125,11 @@ class Page:
                 driver.get(url)
             finally:
                 driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", script)
-        self.input = driver.find_element("css selector", ".terminal-input")
+        # (Once the page's scripts have made the terminal: a page loaded may still be on its
+        # way.)
+        self.input = wait_until(
+            lambda: (driver.find_elements("css selector", ".terminal-input") or [None])[0],
+            "the terminal", lambda: driver.current_url[:200])
         # A touch page's terminal never takes the focus: a hardware keyboard's keys reach the
         # game from the page itself.
         self.touch = self.js("return document.documentElement.classList.contains('touch')")
@@ -142,8 +146,9 @@ class Page:
         """True once the game waits for a line, with its output on the screen; False once
         the game is over and the page says so."""
         state = wait_until(
-            lambda: self.js("return window.arenaWaiting ? 'waits' : "
-                            "window.arenaExitStatus !== null ? 'over' : null"),
+            # (A page whose scripts have not run yet, or another page, is neither.)
+            lambda: self.js("return window.arenaWaiting === true ? 'waits' : "
+                            "Number.isInteger(window.arenaExitStatus) ? 'over' : null"),
             "the game to wait for a line or end", self.seen, timeout)
         return state == "waits"
 
@@ -378,6 +383,15 @@ def at_line(chunks: list, i: int) -> str:
 
 
 # The kept game: a browser that keeps none, and a long game played.
+
+def blank(driver) -> None:
+    """Leaves the page for a blank one, once the blank one is the page open (a navigation
+    may still be on its way when get() returns, and a page then loaded from the one left
+    would be the same page, a fragment alone changed)."""
+    driver.get("about:blank")
+    wait_until(lambda: driver.execute_script("return location.href") == "about:blank",
+               "the blank page", lambda: driver.execute_script("return location.href"))
+
 
 def clear_storage(driver, url: str) -> None:
     """A browser that keeps no game: its storage emptied, its service worker gone."""

@@ -299,7 +299,7 @@ class Suite:
             if not link.startswith(self.url + "#"):
                 problems.append(f"the link {link[:80]!r}")
             harness.clear_storage(self.other.driver, self.url)
-            self.other.driver.get("about:blank")
+            harness.blank(self.other.driver)
             other = harness.Page(self.other.driver, link, keep=True)
             other.wait()
             problems += screen_problems(other, page.screen(), f"the link after {count} lines")
@@ -351,7 +351,7 @@ class Suite:
         for what, fragment in cases:
             harness.clear_storage(self.driver, self.url)
             # From another page: a fragment alone would not load the page again.
-            self.driver.get("about:blank")
+            harness.blank(self.driver)
             page = harness.Page(self.driver, self.url + fragment, keep=True)
             if not page.wait():
                 problems.append(f"{what}: the game does not wait")

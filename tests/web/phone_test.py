@@ -351,7 +351,7 @@ class Suite:
         own = self.own_game(["1\n", "1\n", "1\n"])
         own_screen, own_lines = own.screen(), own.js("return window.arenaLines()")
         link, friend_screen = self.friends_link()
-        driver.get("about:blank")
+        harness.blank(driver)
         page = harness.Page(driver, link, keep=True)
         page.wait()
         problems = []
@@ -383,7 +383,7 @@ class Suite:
         own = self.own_game(["1\n", "2\n"])
         own_screen = own.screen()
         code = own.js("return window.arenaShareLink()").split("#game=")[1]
-        driver.get("about:blank")
+        harness.blank(driver)
         page = harness.Page(driver, self.url + fragment(code), keep=True)
         page.wait()
         problems = []
