@@ -99,12 +99,16 @@ def native_play(game: str, chunks: list) -> tuple:
 
 
 # Drops the game the page keeps (and a friend's game this tab plays), before the page's own
-# scripts run.
+# scripts run; never on a way back or forward in the tab's history, which is to find the game
+# kept (should the script outlive the load it was given for).
 DROP_KEPT_JS = """
 try {
-    sessionStorage.removeItem('arena.game');
-    sessionStorage.removeItem('arena.link');
-    localStorage.removeItem('arena.game');
+    const entry = performance.getEntriesByType('navigation')[0];
+    if (!entry || entry.type !== 'back_forward') {
+        sessionStorage.removeItem('arena.game');
+        sessionStorage.removeItem('arena.link');
+        localStorage.removeItem('arena.game');
+    }
 } catch (error) {
 }
 """
