@@ -56,4 +56,30 @@ TEST(FdOutputBuffer, APartialWriteIsContinuedNotRepeated) {
     }
 }
 
+// A character put into the buffer one at a time (sputc, as `out << 'x'` does) when the buffer
+// is full, or nearly: the buffer goes out and the character after it, once.
+TEST(FdOutputBuffer, ACharacterIntoAFullBufferArrivesAfterIt) {
+    for (const std::size_t before : {FdOutputBuffer::bufferSize - 1, FdOutputBuffer::bufferSize,
+                                     FdOutputBuffer::bufferSize + 1}) {
+        for (const std::size_t perCall : {std::size_t{1000}, FdOutputBuffer::bufferSize}) {
+            SCOPED_TRACE(std::to_string(before) + " before, " + std::to_string(perCall) +
+                         " a call");
+            fakefd::Descriptor& fd = fakefd::descriptor();
+            fd = fakefd::Descriptor{perCall, {}};
+            const std::string text = numbered(before);
+            {
+                FdOutputBuffer screen(1);
+                std::ostream out(&screen);
+                out.write(text.data(), static_cast<std::streamsize>(text.size()));
+                out.put('!');
+                out.put('?');
+                out.flush();
+                EXPECT_FALSE(out.bad());
+            }
+            EXPECT_EQ(fd.written.size(), before + 2);
+            EXPECT_TRUE(fd.written == text + "!?") << "the bytes that arrived differ";
+        }
+    }
+}
+
 } // namespace
