@@ -46,24 +46,21 @@ TEST_P(TokenRule, NumberOrDroppedAndAskedAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tokens, TokenRule,
-    testing::Values(TokenCase{"0", 0}, TokenCase{"7", 7}, TokenCase{"007", 7}, TokenCase{"-0", 0},
-                    TokenCase{"+5", 5}, TokenCase{"-12", -12}, TokenCase{"2147483647", 2147483647},
-                    TokenCase{"-2147483648", -2147483647 - 1},
-                    TokenCase{"0000000000002147483647", 2147483647},
-                    TokenCase{"2147483648", std::nullopt}, TokenCase{"-2147483649", std::nullopt},
-                    TokenCase{"-02147483648", -2147483647 - 1},
-                    TokenCase{"-21474836480", std::nullopt}, TokenCase{":", std::nullopt},
-                    TokenCase{"9:", std::nullopt}, TokenCase{"1/", std::nullopt},
-                    TokenCase{"-000000000002147483649", std::nullopt},
-                    TokenCase{"4294967296", std::nullopt},
-                    TokenCase{"99999999999999999999999999", std::nullopt},
-                    TokenCase{"abc", std::nullopt}, TokenCase{"5abc", std::nullopt},
-                    TokenCase{"1.5", std::nullopt}, TokenCase{"+", std::nullopt},
-                    TokenCase{"-", std::nullopt}, TokenCase{"--5", std::nullopt},
-                    TokenCase{"+-5", std::nullopt}, TokenCase{"5-", std::nullopt},
-                    TokenCase{"1e3", std::nullopt}, TokenCase{"0x10", std::nullopt},
-                    TokenCase{std::string("4\0", 2), std::nullopt},
-                    TokenCase{"\xff\xfe", std::nullopt}, TokenCase{"\xc3\x28", std::nullopt}));
+    testing::Values(
+        TokenCase{"0", 0}, TokenCase{"7", 7}, TokenCase{"007", 7}, TokenCase{"-0", 0},
+        TokenCase{"+5", 5}, TokenCase{"-12", -12}, TokenCase{"2147483647", 2147483647},
+        TokenCase{"-2147483648", -2147483647 - 1}, TokenCase{"0000000000002147483647", 2147483647},
+        TokenCase{"2147483648", std::nullopt}, TokenCase{"-2147483649", std::nullopt},
+        TokenCase{"-02147483648", -2147483647 - 1}, TokenCase{"-21474836480", std::nullopt},
+        TokenCase{":", std::nullopt}, TokenCase{"9:", std::nullopt}, TokenCase{"1/", std::nullopt},
+        TokenCase{"-000000000002147483649", std::nullopt}, TokenCase{"4294967296", std::nullopt},
+        TokenCase{"99999999999999999999999999", std::nullopt}, TokenCase{"abc", std::nullopt},
+        TokenCase{"5abc", std::nullopt}, TokenCase{"1.5", std::nullopt},
+        TokenCase{"+", std::nullopt}, TokenCase{"-", std::nullopt}, TokenCase{"--5", std::nullopt},
+        TokenCase{"+-5", std::nullopt}, TokenCase{"5-", std::nullopt},
+        TokenCase{"1e3", std::nullopt}, TokenCase{"0x10", std::nullopt},
+        TokenCase{std::string("4\0", 2), std::nullopt}, TokenCase{"\xff\xfe", std::nullopt},
+        TokenCase{"\xc3\x28", std::nullopt}));
 
 TEST(ConsoleRead, BadTokenDropsTheRestOfItsLineOnly) {
     ScriptedConsole s("abc 5 6\n7 8\n");
@@ -270,8 +267,8 @@ protected:
 TEST(ConsoleWrite, FailedOutputEndsTheGameWithoutWaitingForInput) {
     BrokenScreen broken;
     UnflushableScreen unflushable;
-    for (std::streambuf* const screen : {static_cast<std::streambuf*>(&broken),
-                                         static_cast<std::streambuf*>(&unflushable)}) {
+    for (std::streambuf* const screen :
+         {static_cast<std::streambuf*>(&broken), static_cast<std::streambuf*>(&unflushable)}) {
         std::ostream out(screen);
         IdleKeyboard keyboard;
         std::istream in(&keyboard);
