@@ -82,4 +82,33 @@ TEST(FdOutputBuffer, ACharacterIntoAFullBufferArrivesAfterIt) {
     }
 }
 
+// Text is held until a flush or until the buffer is full: a text larger than the room left
+// fills the buffer and goes out in whole buffers, the rest at the flush, each in one write on
+// a descriptor that takes all it is given.
+TEST(FdOutputBuffer, ALongTextGoesOutInWholeBuffers) {
+    constexpr std::size_t size = FdOutputBuffer::bufferSize;
+    const std::string prompt = "action:";
+    // Each row: the text's size after the prompt, then the writes until the flush and at it.
+    const std::size_t rows[][3] = {
+        {size - prompt.size(), 0, 1},
+        {size - prompt.size() + 1, 1, 1},
+        {size * 3 / 2, 1, 1},
+        {size * 3, 3, 1},
+    };
+    for (const auto& [textSize, beforeFlush, atFlush] : rows) {
+        SCOPED_TRACE(textSize);
+        fakefd::Descriptor& fd = fakefd::descriptor();
+        fd = fakefd::Descriptor{3 * size, {}};
+        const std::string text = numbered(textSize);
+        FdOutputBuffer screen(1);
+        std::ostream out(&screen);
+        out << prompt;
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        EXPECT_EQ(fd.calls, beforeFlush);
+        out.flush();
+        EXPECT_EQ(fd.calls, beforeFlush + atFlush);
+        EXPECT_TRUE(fd.written == prompt + text) << "the bytes that arrived differ";
+    }
+}
+
 } // namespace
