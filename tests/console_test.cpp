@@ -1,6 +1,7 @@
 #include "console/console.hpp"
 #include "scripted_console.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
@@ -151,18 +152,37 @@ TEST(ConsoleWrite, TextsOfAnyLengthArriveWholeAndInOrder) {
     EXPECT_EQ(s.written(), a + b + "7" + c + "!" + nearlyFull + "-2147483648-5");
 }
 
+// A screen that keeps what it is handed and the largest piece handed at once.
+class PieceScreen : public std::stringbuf {
+public:
+    std::streamsize largest = 0;
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        largest = std::max(largest, count);
+        return std::stringbuf::xsputn(text, count);
+    }
+};
+
 // The smallest number, the longest that is written, at every place up to the end of the
-// pending text (4096 characters): whole, after what came before it and before what follows.
+// pending text (4096 characters): whole, after what came before it and before what follows,
+// and never past the pending text's room (which would hand the stream a larger piece).
 TEST(ConsoleWrite, ANumberIntoANearlyFullBuffer) {
-    for (std::size_t before = 4080; before <= 4096; ++before) {
+    constexpr std::size_t pendingRoom = 4096;
+    for (std::size_t before = pendingRoom - 16; before <= pendingRoom; ++before) {
         SCOPED_TRACE(before);
-        ScriptedConsole s;
+        PieceScreen screen;
+        std::ostream out(&screen);
+        std::istringstream in;
+        Console console(in, out);
         const std::string text(before, 'x');
-        s.console.write(text);
-        s.console.write(-2147483647 - 1);
-        s.console.write(7);
-        s.console.write("|");
-        EXPECT_EQ(s.written(), text + "-2147483648" + "7|");
+        console.write(text);
+        console.write(-2147483647 - 1);
+        console.write(7);
+        console.write("|");
+        console.flush();
+        EXPECT_EQ(screen.str(), text + "-2147483648" + "7|");
+        EXPECT_LE(screen.largest, static_cast<std::streamsize>(pendingRoom));
     }
 }
 
