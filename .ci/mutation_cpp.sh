@@ -193,7 +193,15 @@ EOF
                 verdict=killed
             fi
             end_leftovers "$copy"
-            mv "$copy/$file.original" "$copy/$file"
+            # Taken back by writing it anew, so that it is newer than what the mutant built
+            # and the next build makes it again.
+            cp "$copy/$file.original" "$copy/$file"
+            rm "$copy/$file.original"
+            if [[ $verdict == killed ]]; then
+                # By which tests, for judging a verdict that surprises.
+                verdict="killed: $(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (.*)$/\1/p' "$work/test$n.log" |
+                    head -3 | tr '\n' ' ')"
+            fi
             printf '%s\t%s\n' "$verdict" "$mutant" >>"$results"
             printf '%s: %s\n' "$verdict" "$mutant"
         fi
@@ -229,9 +237,10 @@ unexplained = []
 for verdict, mutant in rows:
     name, text, changed, why = json.loads(mutant)
     change = f"{name}: {text.strip()!r} -> {changed.strip()!r}"
-    if verdict == "killed":
+    if verdict.startswith("killed"):
         killed += 1
-        print(f"killed       {change}")
+        by = verdict.partition(":")[2].strip()
+        print(f"killed       {change}  (by {by})")
     elif verdict == "not built":
         unbuilt += 1
         print(f"not built    {change}")
@@ -239,7 +248,8 @@ for verdict, mutant in rows:
         survived += 1
         if why.startswith("equivalent:"):
             equivalent += 1
-            print(f"equivalent   {change}  ({why[len(\"equivalent: \"):]})")
+            reason = why.partition(":")[2].strip()
+            print(f"equivalent   {change}  ({reason})")
         else:
             unexplained.append(change)
             print(f"SURVIVED     {change}")
