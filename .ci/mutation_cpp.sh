@@ -60,7 +60,7 @@ native/fd_streams.cpp @@         *pptr() = traits_type::to_char_type(c);
         pbump(1); @@ 
 native/fd_streams.cpp @@ if (count <= epptr() - pptr()) { @@ if (count < epptr() - pptr()) { @@ equivalent: a text that fills the buffer exactly goes to putInParts, which copies it in one part just the same
 native/fd_streams.cpp @@ if (pptr() == epptr() && !drain()) { @@ if (!drain()) {
-native/fd_streams.cpp @@ if (wrote.count == size) { @@ if (wrote.count == size && size < 0) {
+native/fd_streams.cpp @@ if (wrote.count == size) { @@ if (wrote.count == size && size < 0) { @@ equivalent: a write that took everything then goes through drain, which finds nothing left past it and empties the buffer just the same
 native/fd_streams.cpp @@ return drain(static_cast<std::size_t>(wrote.count)) ? 0 : -1; @@ return drain() ? 0 : -1;
 native/fd_streams.cpp @@ return writeError != 0 ? -1 : 0; @@ return 0;
 hero/hero.cpp @@ health = armor == 0 ? 60 : 50; @@ health = armor == 0 ? 50 : 50;
