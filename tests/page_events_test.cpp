@@ -94,15 +94,15 @@ TEST(PageEvents, ASessionInTheGamesOwnWords) {
 
 TEST(PageEvents, TextsAreEscapedAndNumbersWhole) {
     Sent sent;
-    const Hero hero(-2147483648, 2147483647, 0, -1, Weapon("a \"b\" \\ c\n\t\x01\x7f\xc3\xa9", 1),
-                    0);
+    const Hero hero(-2147483648, 2147483647, 0, -1,
+                    Weapon("a \"b\" \\ c\n\t\x01\x1f\x7f\xc3\xa9", 1), 0);
     sent.page.heroPlaced(10, Race::elf, HeroClass::wizard, hero);
     ASSERT_EQ(sent.events.size(), 1U);
     EXPECT_EQ(sent.events[0],
               "{\"type\":\"heroPlaced\",\"slot\":10,\"race\":\"Elf\",\"class\":"
               "\"Wizard\",\"streinght\":-2147483648,\"agility\":2147483647,"
               "\"magic\":0,\"health\":-1,\"armor\":0,\"weapon\":{\"name\":"
-              "\"a \\\"b\\\" \\\\ c\\u000a\\u0009\\u0001\x7f\xc3\xa9\",\"bonus\":1}}");
+              "\"a \\\"b\\\" \\\\ c\\u000a\\u0009\\u0001\\u001f\x7f\xc3\xa9\",\"bonus\":1}}");
 }
 
 } // namespace
