@@ -13,7 +13,7 @@ export default {
                      "/tests/web/*", "!/tests/web/unit"],
     tempDirName: `${out}/sandboxes`,
     cleanTempDir: "always",
-    reporters: ["clear-text", "json", "html"],
+    reporters: ["progress-append-only", "clear-text", "json", "html"],
     clearTextReporter: { allowColor: false, logTests: false },
     jsonReporter: { fileName: `${out}/js.json` },
     htmlReporter: { fileName: `${out}/js.html` },
