@@ -67,6 +67,15 @@ test("at the high mark exactly the terminal takes more and the game goes on; ove
     flow.show("x");
     assert.equal(terminal.given.length, 2);
     assert.equal(flow.output(new Uint8Array(0)), true);
+    // Held text is let through as the terminal comes back to the mark exactly.
+    const slow = slowTerminal();
+    const held = new OutputFlow(slow.write, turn, marks);
+    for (const text of ["a".repeat(10), "b".repeat(95), "c".repeat(5), "d".repeat(5)]) {
+        held.show(text);
+    }
+    assert.equal(slow.given.length, 2);
+    slow.parse(1);
+    assert.deepEqual(slow.given.map((t) => t[0]), ["a", "b", "c", "d"]);
 });
 
 test("the game waiting goes on once the terminal is down to the low mark exactly", async () => {
@@ -81,11 +90,19 @@ test("the game waiting goes on once the terminal is down to the low mark exactly
     assert.equal(await flow.ready(), "turn");
 });
 
-test("with the page's own marks a screenful goes straight on, a flood makes the game wait", () => {
+test("with the page's own marks a screenful goes straight on, a flood makes the game wait", async () => {
     const terminal = slowTerminal();
     const flow = new OutputFlow(terminal.write, turn);
-    assert.equal(flow.output(new Uint8Array(64 * 1024)), false);
-    assert.equal(flow.output(new Uint8Array(256 * 1024)), true);
+    assert.equal(flow.output(new Uint8Array(240 * 1024)), false);
+    assert.equal(flow.output(new Uint8Array(64 * 1024)), true);
+    // Down to 64 KiB behind, the game goes on.
+    let resumed = false;
+    flow.ready().then(() => {
+        resumed = true;
+    });
+    terminal.parse(1);
+    await Promise.resolve();
+    assert.equal(resumed, true);
     const echo = slowTerminal();
     new OutputFlow(echo.write, turn).echo("7".repeat(40 * 1024));
     assert.deepEqual(echo.given.map((t) => t.length), [16384, 16384, 8192]);
