@@ -15,8 +15,7 @@ constexpr std::int32_t murdererClass = 2;
 constexpr std::int32_t wizardClass = 1;
 
 // The answer that asks for the attack bonus; any other answer means defence.
-constexpr std::int32_t attackAnswer = 4;
-constexpr std::int32_t chosenBonus = 4;
+constexpr std::int32_t attackAnswer = bonusAnswers[0].answer;
 
 // What tells the three exchanges apart.
 struct ExchangeRules {
@@ -89,6 +88,18 @@ constexpr ExchangeRules magicRules{ExchangeKind::magic,
                                    0,
                                    1,
                                    isWizard};
+
+// Each bonus prompt names the answers of the table, in the same words.
+constexpr bool namesTheAnswers(const ExchangeRules& rules) {
+    for (const Answer& answer : bonusAnswers) {
+        if (rules.afterNumber.find(answer.text) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(namesTheAnswers(directRules) && namesTheAnswers(specialRules) &&
+              namesTheAnswers(magicRules));
 
 struct Bonus {
     std::int32_t attack = 0;
