@@ -31,12 +31,12 @@ std::int32_t runTurns(Console& console, GameEvents* events, Fighter first, Fight
         }
         reportHealth(console, first);
         reportHealth(console, second);
-        std::int32_t winner = directExchange(console, first, second, events);
+        std::int32_t winner = directExchange(console, first, second, events, turn + 1);
         if (winner == -1) {
-            winner = specialExchange(console, first, second, events);
+            winner = specialExchange(console, first, second, events, turn + 1);
         }
         if (winner == -1) {
-            winner = magicExchange(console, first, second, events);
+            winner = magicExchange(console, first, second, events, turn + 1);
         }
         if (winner != -1) {
             return winner;
@@ -48,7 +48,7 @@ std::int32_t runTurns(Console& console, GameEvents* events, Fighter first, Fight
 } // namespace
 
 std::int32_t fight(Console& console, std::span<HeroSlot> slots, std::int32_t first,
-                   std::int32_t second, GameEvents* events) {
+                   std::int32_t second, GameEvents* events, FightPlayers players) {
     Hero* firstHero = livingHeroAt(slots, first);
     Hero* secondHero = livingHeroAt(slots, second);
     if (firstHero == nullptr || secondHero == nullptr || first == second) {
@@ -63,8 +63,8 @@ std::int32_t fight(Console& console, std::span<HeroSlot> slots, std::int32_t fir
     if (events != nullptr) {
         events->fightBegun(first + 1, second + 1);
     }
-    const std::int32_t winner =
-        runTurns(console, events, {*firstHero, first}, {*secondHero, second});
+    const std::int32_t winner = runTurns(console, events, {*firstHero, first, players.first},
+                                         {*secondHero, second, players.second});
     const std::int32_t winnerSlot = winner == -1 ? -1 : winner + 1;
     firstHero->restoreHealth();
     secondHero->restoreHealth();
