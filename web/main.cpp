@@ -1,5 +1,6 @@
 #include "arena/arena.hpp"
 #include "arena/menus.hpp"
+#include "combat/computer_player.hpp"
 #include "combat/game_events.hpp"
 #include "console/console.hpp"
 #include "web/web_streams.hpp"
@@ -11,6 +12,7 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string_view>
 
 namespace {
@@ -48,13 +50,16 @@ EM_JS(void, sendHeroPlaced,
 
 EM_JS(void, sendQuestion,
       (const char* kind, int kindSize, int slot, const char* exchange, int exchangeSize,
-       const AnswerText* answers, int answerCount), {
+       const AnswerText* answers, int answerCount, int computer), {
     if (Module.arenaEvent) {
         const text = (at, size) => new TextDecoder().decode(HEAPU8.subarray(at, at + size));
         const event = {type: "question", kind: text(kind, kindSize)};
         if (exchangeSize > 0) {
             event.slot = slot;
             event.exchange = text(exchange, exchangeSize);
+        }
+        if (computer >= 0) {
+            event.computer = computer;
         }
         if (answerCount > 0) {
             event.choices = [];
@@ -115,8 +120,14 @@ int sizeOf(std::string_view text) {
     return static_cast<int>(text.size());
 }
 
+// No answer of the computer's: the question is not the bonus of a fight's second hero.
+constexpr int noComputerAnswer = -1;
+
 class PageEvents : public GameEvents {
 public:
+    // The arena's slots, where the heroes of the fight running stand as they are now.
+    std::span<const HeroSlot> slots;
+
     void heroPlaced(std::int32_t slot, Race race, HeroClass heroClass, const Hero& hero) override {
         const std::string_view raceName = nameOf(race);
         const std::string_view className = nameOf(heroClass);
@@ -141,24 +152,52 @@ public:
             }
         }
         sendQuestion(kind.data(), sizeOf(kind), question.slot, exchange.data(), sizeOf(exchange),
-                     answers.data(), static_cast<int>(count));
+                     answers.data(), static_cast<int>(count), computerAnswerTo(question));
     }
     void fightRefused(std::int32_t first, std::int32_t second) override {
         sendFightRefused(first, second);
     }
     void fightBegun(std::int32_t first, std::int32_t second) override {
+        fighters = {first, second};
         sendFightBegun(first, second);
     }
-    void turnBegun(std::int32_t turn) override { sendTurnBegun(turn); }
+    void turnBegun(std::int32_t turn) override {
+        currentTurn = turn;
+        sendTurnBegun(turn);
+    }
     void struck(const Strike& s) override {
         const std::string_view exchange = nameOf(s.exchange);
         sendStrike(exchange.data(), sizeOf(exchange), s.striker, s.struck, s.attack, s.attackBonus,
                    s.defence, s.defenceBonus, s.damage, s.healthAfter);
     }
-    void fightEnded(std::int32_t winner) override { sendFightEnded(winner); }
+    void fightEnded(std::int32_t winner) override {
+        fighters = {};
+        sendFightEnded(winner);
+    }
     void healthRestored(std::int32_t slot, const Hero& hero) override {
         sendHealthRestored(slot, hero.health);
     }
+
+private:
+    // What the computer would answer for the second hero of the fight running, for the page
+    // to type when the player lets the computer play that hero.
+    int computerAnswerTo(const Question& question) const {
+        if (question.kind != QuestionKind::bonus || fighters.second == 0 ||
+            question.slot != fighters.second) {
+            return noComputerAnswer;
+        }
+        const Hero& hero = *slots[static_cast<std::size_t>(fighters.second - 1)];
+        const Hero& other = *slots[static_cast<std::size_t>(fighters.first - 1)];
+        return computerAnswer({question.exchange, currentTurn, hero, other, false});
+    }
+
+    // The slot numbers of the fight running; 0 between fights.
+    struct Fighters {
+        std::int32_t first = 0;
+        std::int32_t second = 0;
+    };
+    Fighters fighters;
+    std::int32_t currentTurn = 1;
 };
 
 // Everything one game needs, on the heap: the page starts a new game after each end.
@@ -170,6 +209,8 @@ struct Session {
     std::ostream output{&screen};
     Console console{input, output};
     Arena arena{console, &events};
+
+    Session() { events.slots = arena.slots; }
 };
 
 } // namespace

@@ -17,6 +17,9 @@
 //                     lines in its fragment); null for a game too long for a link
 //   arenaRestored     the last game that began by replaying kept lines: {lines, ms}, ms from
 //                     its start to its first wait for the keyboard; null until then
+//   arenaVersus()     who plays which hero: {on, player, computer}, on while the computer
+//                     plays each fight's second hero, player and computer the last fight's
+//                     slot numbers (computer null while the player plays both)
 //
 // The game's runtime comes as window.createArenaModule, from the script before this one.
 //
@@ -42,6 +45,7 @@ import { OutputFlow } from "./output_flow.js";
 import { createPageTurn } from "./page_turn.js";
 import { createTerminalView } from "./terminal_view.js";
 import { Typing } from "./typing.js";
+import { createVersusComputer } from "./versus_computer.js";
 
 // Where the main pointer is a finger, the keypad stands in for the on-screen keyboard, which
 // loses keys in the terminal's hidden text box on some phones and covers the keypad. A
@@ -160,6 +164,7 @@ function replace(lines) {
 function undo() {
     // Before the game has loaded, its first game is still to come.
     if (game.module !== null && kept.undo()) {
+        versus.undone();
         keep();
         replace(kept.lines.slice());
     }
@@ -244,6 +249,8 @@ const answers = createAnswers(document.getElementById("answers"), type, {
 const board = createBoard(document.getElementById("slots"), document.getElementById("fight"),
                           document.getElementById("fight-news"));
 createHowToPlay(document.getElementById("how-to-open"), document.getElementById("how-to"));
+const versus = createVersusComputer(document.querySelector('[data-action="versus-computer"]'),
+    document.getElementById("versus-who"), type);
 const gameOverPanel = document.getElementById("game-over");
 const gameOver = createGameOver(gameOverPanel, newGame);
 window.arenaRestored = null;
@@ -258,6 +265,7 @@ game = new Game({ queue, flow, typing, discipline, column, pageTurn, hooks: {
         endControl.enabled = true;
         board.reset();
         answers.reset();
+        versus.start();
         view.focus();
         restoring = kept.lines.length > 0 ? { lines: kept.lines.length, at: performance.now() }
                                           : null;
@@ -269,10 +277,12 @@ game = new Game({ queue, flow, typing, discipline, column, pageTurn, hooks: {
     event(event) {
         board.event(event);
         answers.event(event);
+        versus.event(event);
     },
     waiting(waiting) {
         window.arenaWaiting = waiting;
         answers.waiting(waiting);
+        versus.waiting(waiting);
         if (waiting && window.arenaFirstPrompt === null) {
             window.arenaFirstPrompt = performance.now();
         }
@@ -295,6 +305,7 @@ game = new Game({ queue, flow, typing, discipline, column, pageTurn, hooks: {
         }
         endControl.enabled = false;
         answers.over();
+        versus.over();
         board.over();
         gameOver.show(status, board.fights());
         controls.placeUndo(gameOverPanel.querySelector("#new-game"));
@@ -305,6 +316,7 @@ window.arenaType = type;
 window.arenaState = () => ({ ...board.state(), question: answers.question() });
 
 window.arenaShareLink = shareLink;
+window.arenaVersus = () => versus.state();
 // A link opened in this tab's address bar brings its game.
 window.addEventListener("hashchange", () => {
     if (codeIn(window.location.hash) !== null) {
