@@ -28,7 +28,7 @@ READ_SYSCALL = {"x86_64": 0, "aarch64": 63}.get(platform.machine())
 
 
 class Terminal:
-    def __init__(self, game: str, timeout: float = TIMEOUT):
+    def __init__(self, game: str, timeout: float = TIMEOUT, arguments: tuple = ()):
         self.timeout = timeout
         self.master, self.slave = os.openpty()
         self.pid = os.fork()
@@ -39,7 +39,7 @@ class Terminal:
                 fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
                 for fd in (0, 1, 2):
                     os.dup2(self.slave, fd)
-                os.execv(game, [game])
+                os.execv(game, [game, *arguments])
             finally:
                 os._exit(127)
         # The slave stays open here: its input queue tells whether the game took a line, and
@@ -190,10 +190,10 @@ class Terminal:
             self.status = -9
 
 
-def play(game: str, chunks: list) -> tuple:
+def play(game: str, chunks: list, arguments: tuple = ()) -> tuple:
     """Types each chunk (bytes) once the game waits, then Ctrl-D while it still runs.
-    Returns the screen as text and the exit status."""
-    t = Terminal(game)
+    Returns the screen as text and the exit status. The game is given the arguments."""
+    t = Terminal(game, arguments=arguments)
     try:
         for keys in chunks:
             if not t.wait_until_waiting():

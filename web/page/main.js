@@ -17,9 +17,10 @@
 //                     lines in its fragment); null for a game too long for a link
 //   arenaRestored     the last game that began by replaying kept lines: {lines, ms}, ms from
 //                     its start to its first wait for the keyboard; null until then
-//   arenaVersus()     who plays which hero: {on, player, computer}, on while the computer
-//                     plays each fight's second hero, player and computer the last fight's
-//                     slot numbers (computer null while the player plays both)
+//   arenaVersus()     who plays which hero: {on, player, computer, answering}, on while the
+//                     computer plays each fight's second hero, player and computer the last
+//                     fight's slot numbers (computer null while the player plays both),
+//                     answering while the computer's answer is on its way
 //
 // The game's runtime comes as window.createArenaModule, from the script before this one.
 //

@@ -85,12 +85,14 @@ export class VersusComputer {
         this.question = null;
     }
 
-    // Whether the computer plays, and in the last fight who played which hero (slot numbers).
+    // Whether the computer plays; in the last fight who played which hero (slot numbers);
+    // whether the computer is about to answer (in its beat).
     state() {
         const fight = this.fight;
         return { on: this.on,
                  player: fight === null ? null : fight.first,
-                 computer: fight === null || !this.on ? null : fight.second };
+                 computer: fight === null || !this.on ? null : fight.second,
+                 answering: this.timer !== null };
     }
 
     // The answer the computer owes now, if any.

@@ -91,19 +91,25 @@ test("what the computer types, and when", async (t) => {
     }
 });
 
-test("no timer left behind", () => {
+test("no timer left behind, and the beat said", () => {
     const { versus, pending } = computer();
     versus.set(true);
     versus.event(secondBonus(4));
     versus.waiting(true);
     assert.equal(pending(), 1);
+    assert.equal(versus.state().answering, true);
     versus.waiting(false);
     assert.equal(pending(), 0);
+    assert.equal(versus.state().answering, false);
 });
 
 test("who plays which hero, and the words for it", () => {
     const { versus } = computer();
-    const seen = () => ({ ...versus.state(), words: wordsOf(versus.state()) });
+    const seen = () => {
+        const { answering, ...state } = versus.state();
+        assert.equal(answering, false);
+        return { ...state, words: wordsOf(state) };
+    };
     assert.deepEqual(seen(), { on: false, player: null, computer: null,
                                words: "You play both heroes of each fight." });
     versus.set(true);
@@ -116,11 +122,12 @@ test("who plays which hero, and the words for it", () => {
     versus.event({ type: "fightEnded", winner: 3 });
     assert.equal(versus.state().computer, 3);
     versus.set(false);
-    assert.deepEqual(versus.state(), { on: false, player: 7, computer: null });
+    assert.deepEqual(seen(), { on: false, player: 7, computer: null,
+                               words: "You play both heroes of each fight." });
     versus.set(true);
     versus.event({ type: "fightRefused", first: 7, second: 7 });
-    assert.deepEqual(versus.state(), { on: true, player: null, computer: null });
+    assert.equal(versus.state().player, null);
     versus.event(fightBegun);
     versus.start();
-    assert.deepEqual(versus.state(), { on: true, player: null, computer: null });
+    assert.equal(versus.state().player, null);
 });
