@@ -13,10 +13,10 @@ cd "$(dirname "$0")/.."
 .ci/install_missing --no-install-recommends dpkg-dev file groff-base mandoc man-db lintian
 
 # Two builds of one commit give the same bytes: every time in the packages is the commit's
-# (cpack and the archives' remaking read SOURCE_DATE_EPOCH), and package.reproducible builds
-# them again from a copy of the sources and compares.
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-export SOURCE_DATE_EPOCH
+# (cpack takes it where SOURCE_DATE_EPOCH is not set, as here: the README's commands as they
+# are written), and package.reproducible builds them again from a copy of the sources and
+# compares.
+unset SOURCE_DATE_EPOCH
 
 # A package from an earlier build must not be taken for this one's.
 rm -f build/package/arena_*.deb build/package/arena-*.tar.gz

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game's web page: built with emscripten, then tested (ctest --preset web): the page's
 # modules in Node.js, then the page played in headless Chromium against the native game on a
-# pseudo-terminal. ctest's summary goes into .ci/run's total.
+# pseudo-terminal (the release preset's, which ctest builds first). ctest's summary goes into
+# .ci/run's total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,9 +18,5 @@ echo "== web page (emscripten): build/web/site/index.html"
 cmake --preset web >/dev/null
 cmake --build --preset web
 
-echo "== native game, the reference terminal's"
-cmake --preset release >/dev/null
-cmake --build --preset release
-
-echo "== the page's modules in Node.js, the page in headless Chromium"
+echo "== the native game (the reference), the page's modules in Node.js, the page in headless Chromium"
 ctest --preset web

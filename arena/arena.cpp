@@ -11,6 +11,9 @@ Arena::Arena(Console& gameConsole, GameEvents* gameEvents)
         const Weapon a1("none", 0);
         setHero(Hero(0, 0, 0, 0, a1, 0), n);
     }
+    if (events != nullptr) {
+        events->arenaOpened(slotCount);
+    }
 }
 
 void Arena::setHero(Hero&& hero, std::int32_t n) {

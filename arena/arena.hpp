@@ -1,6 +1,5 @@
 #pragma once
 
-#include "arena/menus.hpp"
 #include "combat/fight.hpp"
 #include "combat/game_events.hpp"
 #include "console/console.hpp"
@@ -9,7 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 
 // The arena: ten numbered slots of heroes and the game played on them. Slot number n
 // (1 to 10, as the user names it) is slots[n - 1]. A slot whose hero is not alive is empty.
@@ -46,8 +44,6 @@ public:
     std::int32_t fight(std::int32_t first, std::int32_t second);
 
 private:
-    // Writes the menu and reads its answer, named to events, until it is one of the menu's.
-    std::optional<std::int32_t> choose(const Menu& menu);
     template <class Kind>
     void buildHero(Race race, HeroClass heroClass);
     void secondMenu();

@@ -1,4 +1,5 @@
 #include "arena/arena.hpp"
+#include "arena/menus.hpp"
 #include "hero/hero_kinds.hpp"
 
 #include <utility>
@@ -43,12 +44,12 @@ void Arena::createHero(std::int32_t choice) {
         selectedSlot = *slot;
     }
 
-    const auto choise1 = choose(raceMenu);
+    const auto choise1 = choose(console, events, raceMenu);
     if (!choise1) {
         return;
     }
 
-    const auto choise2 = choose(classMenu);
+    const auto choise2 = choose(console, events, classMenu);
     if (!choise2) {
         return;
     }

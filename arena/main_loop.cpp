@@ -1,17 +1,10 @@
 #include "arena/arena.hpp"
+#include "arena/menus.hpp"
 #include "hero/wrapping.hpp"
-
-std::optional<std::int32_t> Arena::choose(const Menu& menu) {
-    console.write(menu.heading);
-    for (const std::string_view line : menu.lines) {
-        console.write(line);
-    }
-    return console.readChoice(1, menu.answers(), askOf(events, {menu.question}));
-}
 
 int Arena::mainLoop() {
     while (true) {
-        const auto choise = choose(mainMenu);
+        const auto choise = choose(console, events, mainMenu);
         if (!choise) {
             return console.exitStatus();
         }
@@ -31,7 +24,7 @@ int Arena::mainLoop() {
 }
 
 void Arena::secondMenu() {
-    const auto choise3 = choose(fightMenu);
+    const auto choise3 = choose(console, events, fightMenu);
     if (choise3 == 1) {
         seeHeroes();
     } else if (choise3 == 2) {

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "hero/questions.hpp"
+#include "console/console.hpp"
+#include "questions/questions.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -54,3 +56,8 @@ constexpr const Menu* menuOf(QuestionKind question) {
     }
     return nullptr;
 }
+
+// Writes the menu and reads its answer with the choice prompt until it is one of the menu's,
+// each read named to events (when there are any); std::nullopt once the console is closed.
+// The main loop and the hero creation dialogue both ask through it.
+std::optional<std::int32_t> choose(Console& console, QuestionEvents* events, const Menu& menu);

@@ -20,7 +20,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 sys.path[:0] = [str(ROOT / "tests"), str(ROOT / "tests" / "web")]
 
 import harness  # noqa: E402
-import kept_test  # noqa: E402
+
 
 def figure(values: list) -> str:
     return f"{statistics.median(values):.0f} ms ({min(values):.0f} to {max(values):.0f})"
@@ -51,10 +51,10 @@ def first_prompt(browser, url: str, rate: float, served_by_worker: bool) -> floa
 
 
 def restore(driver, url: str, fights: int, slowed: float) -> tuple:
-    kept_test.clear_storage(driver, url)
+    harness.clear_storage(driver, url)
     page = harness.Page(driver, url)
     page.wait()
-    lines = kept_test.play_long_game(driver, fights)
+    lines = harness.play_long_game(driver, fights)
     page.wait()
     link = len(page.js("return window.arenaShareLink()"))
     times = {}
@@ -86,10 +86,9 @@ def main() -> int:
     browsers = []
     try:
         if args.only != "restore":
-            for name, window, setup in (("phone", (390, 844), lambda d: d.execute_cdp_cmd(
-                    "Emulation.setDeviceMetricsOverride", harness.PHONE)),
-                    ("desktop", harness.DESKTOP, None)):
-                browser = harness.Browser(f"bench-{name}", window, setup)
+            for name, screen in (("phone", harness.PHONE), ("desktop", harness.DESKTOP)):
+                setup = (lambda d, s=screen: harness.emulate(d, s)) if screen.mobile else None
+                browser = harness.Browser(f"bench-{name}", screen.size, setup)
                 browsers.append(browser)
                 for worker in (False, True):
                     times = [first_prompt(browser, url, args.rate, worker)
@@ -97,7 +96,7 @@ def main() -> int:
                     how = "served by the service worker" if worker else "first visit"
                     print(f"first prompt at {args.rate:g}x, {name}, {how}: {figure(times)}")
         if args.only != "first-prompt":
-            browser = harness.Browser("bench-restore", harness.DESKTOP)
+            browser = harness.Browser("bench-restore", harness.DESKTOP.size)
             browsers.append(browser)
             for fights in (10, 100, 300, 1000):
                 lines, link, times = restore(browser.driver, url, fights, args.rate)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hero/exchange_kind.hpp"
 #include "hero/hero.hpp"
+#include "questions/exchange_kind.hpp"
 
 #include <cstdint>
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "hero/exchange_kind.hpp"
+#include "combat/exchanges.hpp"
 #include "hero/hero.hpp"
 #include "hero/wrapping.hpp"
+#include "questions/exchange_kind.hpp"
 
 #include <cstdint>
 #include <string_view>
@@ -18,10 +19,9 @@ inline constexpr std::int32_t murdererClass = 2;
 inline constexpr std::int32_t wizardClass = 1;
 
 // The answer that asks for the attack bonus; any other answer means defence. The computer
-// answers 0 for defence, as the page's Defence does.
-inline constexpr std::int32_t attackAnswer = 4;
-inline constexpr std::int32_t defenceAnswer = 0;
-inline constexpr std::int32_t chosenBonus = 4;
+// answers the table's defence answer, as a front end offers it.
+inline constexpr std::int32_t attackAnswer = bonusAnswers[0].answer;
+inline constexpr std::int32_t defenceAnswer = bonusAnswers[1].answer;
 
 struct Bonus {
     std::int32_t attack = 0;
@@ -121,6 +121,18 @@ inline constexpr ExchangeRules magicRules{
     0,
     1,
     isWizard};
+
+// Each bonus prompt names the answers of the table, in the same words.
+constexpr bool namesTheAnswers(const ExchangeRules& rules) {
+    for (const Answer& answer : bonusAnswers) {
+        if (rules.afterNumber.find(answer.text) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(namesTheAnswers(directRules) && namesTheAnswers(specialRules) &&
+              namesTheAnswers(magicRules));
 
 constexpr const ExchangeRules& rulesOf(ExchangeKind exchange) {
     switch (exchange) {

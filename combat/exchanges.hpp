@@ -4,6 +4,7 @@
 #include "combat/game_events.hpp"
 #include "console/console.hpp"
 #include "hero/hero.hpp"
+#include "questions/questions.hpp"
 
 #include <cstdint>
 
@@ -15,6 +16,12 @@ struct Fighter {
     std::int32_t index;
     BonusPlayer* player = nullptr;
 };
+
+// The bonus a player may give a hero in an exchange, and the answers its prompt names in its
+// own words: 4 asks for the attack bonus, any other number for the defence bonus (0 is the one
+// a front end offers). The exchanges read the bonus by this table.
+inline constexpr std::int32_t chosenBonus = 4;
+inline constexpr Answer bonusAnswers[] = {{4, "Atack"}, {0, "Defence"}};
 
 // The three exchanges of a turn. Each may ask the user for a bonus, lets the heroes that may
 // strike in it strike once (first on second, then second on first) and returns the winner's

@@ -3,17 +3,34 @@
 #include "combat/exchanges.hpp"
 #include "hero/wrapping.hpp"
 
+#include <optional>
+
 namespace {
 
 constexpr std::int32_t maxTurns = 10;
 
-// The living hero at index, or nullptr; an index outside the slots is never used to read one.
-Hero* livingHeroAt(std::span<HeroSlot> slots, std::int32_t index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= slots.size()) {
-        return nullptr;
+bool namesSlot(std::span<HeroSlot> slots, std::int32_t index) {
+    return index >= 0 && static_cast<std::size_t>(index) < slots.size();
+}
+
+// Why the pair cannot fight, or nothing when it can; an index outside the slots is never used
+// to read one.
+std::optional<Refusal> refusalOf(std::span<HeroSlot> slots, std::int32_t first,
+                                 std::int32_t second) {
+    for (const std::int32_t index : {first, second}) {
+        if (!namesSlot(slots, index)) {
+            return Refusal{Refusal::Reason::noSlot, wrappingAdd(index, 1)};
+        }
     }
-    HeroSlot& slot = slots[static_cast<std::size_t>(index)];
-    return holdsLivingHero(slot) ? &*slot : nullptr;
+    for (const std::int32_t index : {first, second}) {
+        if (!holdsLivingHero(slots[static_cast<std::size_t>(index)])) {
+            return Refusal{Refusal::Reason::noHero, index + 1};
+        }
+    }
+    if (first == second) {
+        return Refusal{Refusal::Reason::sameSlot, first + 1};
+    }
+    return std::nullopt;
 }
 
 void reportHealth(Console& console, const Fighter& fighter) {
@@ -49,17 +66,17 @@ std::int32_t runTurns(Console& console, GameEvents* events, Fighter first, Fight
 
 std::int32_t fight(Console& console, std::span<HeroSlot> slots, std::int32_t first,
                    std::int32_t second, GameEvents* events, FightPlayers players) {
-    Hero* firstHero = livingHeroAt(slots, first);
-    Hero* secondHero = livingHeroAt(slots, second);
-    if (firstHero == nullptr || secondHero == nullptr || first == second) {
+    if (const auto refusal = refusalOf(slots, first, second)) {
         console.write("You have chosen incorect Heroes\n\n");
         if (events != nullptr) {
             // The numbers as typed: the caller took one from each.
-            events->fightRefused(wrappingAdd(first, 1), wrappingAdd(second, 1));
+            events->fightRefused(wrappingAdd(first, 1), wrappingAdd(second, 1), *refusal);
         }
         return -1;
     }
     // Both indices name slots here, so their slot numbers cannot overflow.
+    Hero* const firstHero = &*slots[static_cast<std::size_t>(first)];
+    Hero* const secondHero = &*slots[static_cast<std::size_t>(second)];
     if (events != nullptr) {
         events->fightBegun(first + 1, second + 1);
     }

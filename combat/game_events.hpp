@@ -1,9 +1,9 @@
 #pragma once
 
-#include "hero/exchange_kind.hpp"
 #include "hero/hero.hpp"
 #include "hero/hero_kinds.hpp"
-#include "hero/questions.hpp"
+#include "questions/exchange_kind.hpp"
+#include "questions/questions.hpp"
 
 #include <cstdint>
 #include <string_view>
@@ -22,6 +22,27 @@ struct Strike {
     std::int32_t healthAfter;
 };
 
+// Why a choice of two heroes was refused, in the order the fight tests it: a number that names
+// no slot, then a slot without a living hero (each the first number before the second), then
+// the same slot twice. `slot` is the number at fault, as typed.
+struct Refusal {
+    enum class Reason { noSlot, noHero, sameSlot };
+    Reason reason;
+    std::int32_t slot;
+};
+
+constexpr std::string_view nameOf(Refusal::Reason reason) {
+    switch (reason) {
+    case Refusal::Reason::noSlot:
+        return "noSlot";
+    case Refusal::Reason::noHero:
+        return "noHero";
+    case Refusal::Reason::sameSlot:
+        break;
+    }
+    return "sameSlot";
+}
+
 // What happens in a game, told where the game decides it, for a front end that draws the
 // arena and the fight. The game's text says little of this (no strike is ever written), and a
 // front end must never have to read it back out of the text. Nobody listens by default (the
@@ -30,14 +51,17 @@ struct Strike {
 // told through asked() (see QuestionEvents).
 class GameEvents : public QuestionEvents {
 public:
+    // The arena at start-up: its number of slots, all of them empty.
+    virtual void arenaOpened(std::int32_t /*slots*/) {}
     // A new hero in slot number `slot`, replacing the slot's previous hero.
     virtual void heroPlaced(std::int32_t /*slot*/, Race /*race*/, HeroClass /*heroClass*/,
                             const Hero& /*hero*/) {}
     // A fight between two slot numbers whose choice was accepted.
     virtual void fightBegun(std::int32_t /*first*/, std::int32_t /*second*/) {}
     // A choice of two heroes refused ("You have chosen incorect Heroes"): the numbers as typed,
-    // which need not name slots. No fight begins.
-    virtual void fightRefused(std::int32_t /*first*/, std::int32_t /*second*/) {}
+    // which need not name slots, and why. No fight begins.
+    virtual void fightRefused(std::int32_t /*first*/, std::int32_t /*second*/,
+                              const Refusal& /*why*/) {}
     // Turn 1 to 10 of the running fight, as its Health report is written.
     virtual void turnBegun(std::int32_t /*turn*/) {}
     // Only heroes that may strike in an exchange strike; the first hero strikes first.

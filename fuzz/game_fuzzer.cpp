@@ -68,12 +68,27 @@ public:
         last = q.kind;
         askedAny = true;
     }
-    void fightRefused(std::int32_t a, std::int32_t b) override {
+    void fightRefused(std::int32_t a, std::int32_t b, const Refusal& why) override {
         check(!fighting && last == QuestionKind::secondHero);
-        const auto valid = [&](std::int32_t slot) {
-            return slot >= 1 && slot <= Arena::slotCount && at(slot).placed && at(slot).health > 0;
+        const auto inArena = [](std::int32_t slot) {
+            return slot >= 1 && slot <= Arena::slotCount;
         };
-        check(!valid(a) || !valid(b) || a == b);
+        const auto valid = [&](std::int32_t slot) {
+            return inArena(slot) && at(slot).placed && at(slot).health > 0;
+        };
+        // The first fault in the order the game tests them, and the number at fault.
+        switch (why.reason) {
+        case Refusal::Reason::noSlot:
+            check(!inArena(why.slot) && (why.slot == a || (inArena(a) && why.slot == b)));
+            break;
+        case Refusal::Reason::noHero:
+            check(inArena(a) && inArena(b) && !valid(why.slot) &&
+                  (why.slot == a || (valid(a) && why.slot == b)));
+            break;
+        case Refusal::Reason::sameSlot:
+            check(valid(a) && a == b && why.slot == a);
+            break;
+        }
     }
     void heroPlaced(std::int32_t slot, Race, HeroClass, const Hero& hero) override {
         // Input that ends in the creation still places the hero, after its last question.

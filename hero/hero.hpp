@@ -1,9 +1,9 @@
 #pragma once
 
 #include "console/console.hpp"
-#include "hero/questions.hpp"
 #include "hero/weapon.hpp"
 #include "hero/wrapping.hpp"
+#include "questions/questions.hpp"
 
 #include <cstdint>
 

@@ -2,7 +2,8 @@
 #include "arena/menus.hpp"
 #include "combat/game_events.hpp"
 #include "hero/hero.hpp"
-#include "hero/questions.hpp"
+#include "hero/weapon.hpp"
+#include "questions/questions.hpp"
 #include "scripted_console.hpp"
 
 #include <array>
@@ -239,7 +240,7 @@ public:
     }
     void fightBegun(std::int32_t, std::int32_t second) override { secondFighter = second; }
     void fightEnded(std::int32_t) override { secondFighter = 0; }
-    void fightRefused(std::int32_t first, std::int32_t second) override {
+    void fightRefused(std::int32_t first, std::int32_t second, const Refusal&) override {
         refused.emplace_back(first, second);
     }
     std::size_t typedSoFar() {
@@ -566,5 +567,78 @@ std::vector<QuestionCase> eventSessions() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EventSessions, QuestionsAgreeWithText, testing::ValuesIn(eventSessions()));
+
+// Why a pair is refused, as the fight tells it: the first fault in the order it tests them,
+// with the number at fault as typed. Slots 1, 3 and 10 hold heroes, slot 4 one that fell.
+TEST(FightRefused, SaysWhyWithTheNumberAtFault) {
+    struct Row {
+        std::int32_t first, second;
+        std::optional<std::pair<Refusal::Reason, std::int32_t>> why;
+    };
+    using enum Refusal::Reason;
+    const Row rows[] = {
+        {1, 1, std::pair{sameSlot, 1}},
+        {10, 10, std::pair{sameSlot, 10}},
+        {0, 1, std::pair{noSlot, 0}},
+        {1, 11, std::pair{noSlot, 11}},
+        {11, 0, std::pair{noSlot, 11}},
+        {2, 11, std::pair{noSlot, 11}},
+        {-2147483648, 2147483647, std::pair{noSlot, -2147483648}},
+        {2, 1, std::pair{noHero, 2}},
+        {1, 2, std::pair{noHero, 2}},
+        {2, 5, std::pair{noHero, 2}},
+        {3, 4, std::pair{noHero, 4}},
+        {1, 10, std::nullopt},
+        {10, 3, std::nullopt},
+    };
+    class Refusals : public GameEvents {
+    public:
+        std::vector<std::pair<Refusal::Reason, std::int32_t>> told;
+        std::vector<std::pair<std::int32_t, std::int32_t>> pairs;
+        void fightRefused(std::int32_t first, std::int32_t second, const Refusal& why) override {
+            told.emplace_back(why.reason, why.slot);
+            pairs.emplace_back(first, second);
+        }
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.first) + " and " + std::to_string(row.second));
+        ScriptedConsole s(repeated("4 ", 40));
+        Refusals events;
+        Arena arena(s.console, &events);
+        for (const std::int32_t slot : {1, 3, 4, 10}) {
+            arena.setHero(Hero(5, 5, 10, slot == 4 ? 0 : 50, Weapon("Kama", 1), 1), slot);
+        }
+        const std::int32_t winner =
+            arena.fight(static_cast<std::int32_t>(static_cast<std::uint32_t>(row.first) - 1U),
+                        static_cast<std::int32_t>(static_cast<std::uint32_t>(row.second) - 1U));
+        if (row.why) {
+            EXPECT_EQ(winner, -1);
+            EXPECT_EQ(events.told, (std::vector{*row.why}));
+            EXPECT_EQ(events.pairs, (Pairs{{row.first, row.second}}));
+            EXPECT_EQ(s.written(), "You have chosen incorect Heroes\n\n");
+        } else {
+            EXPECT_TRUE(events.told.empty());
+            EXPECT_NE(s.written(), "You have chosen incorect Heroes\n\n");
+        }
+    }
+}
+
+// The arena tells its number of slots once, at its start-up, before anything else.
+TEST(ArenaOpened, ToldOnceFirstWithTheSlotCount) {
+    class Opened : public GameEvents {
+    public:
+        std::vector<std::string> told;
+        void arenaOpened(std::int32_t slots) override {
+            told.push_back("opened " + std::to_string(slots));
+        }
+        void asked(const Question& q) override { told.emplace_back(nameOf(q.kind)); }
+    };
+    ScriptedConsole s("4");
+    Opened events;
+    Arena arena(s.console, &events);
+    EXPECT_EQ(events.told, std::vector<std::string>{"opened 10"});
+    EXPECT_EQ(arena.mainLoop(), 0);
+    EXPECT_EQ(events.told, (std::vector<std::string>{"opened 10", "mainMenu"}));
+}
 
 } // namespace

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Plays the game on a real pseudo-terminal, typing each answer only once the question it
 answers is on the screen: a prompt that was not flushed before the game waits would stall
-the session. Usage: terminal_session.py GAME"""
+the session. Also holds the echo that the browser suites' reference screen puts for typed
+keys (support.terminal.echo) against the terminal's own. Usage: terminal_session.py GAME"""
 
 import sys
+import time
 
 from support.game import argument_parser, run_cases
-from support.terminal import CTRL_D, Terminal
+from support.terminal import CTRL_D, Terminal, echo
 
 TIMEOUT = 10.0
 BONUS = b"else Defence) :"
@@ -78,12 +80,44 @@ def end_of_input_after_a_number(game: str) -> list:
     return ended_by_end_of_input(t, b"Streinght : 12Agility : \n")
 
 
+# Lines a keyboard types, each at the main menu's prompt, where each is one answer and none an
+# action: text, blanks, Tab, characters of several bytes, and Ctrl-D handing over a part of a line.
+TYPED_LINES = [b"12\n", b"  12  \n", b"\t7\t\n", "été ✓ 😀\n".encode(), b"ab" + CTRL_D + b"\n"]
+
+
+def echo_is_the_terminals(game: str) -> list:
+    """Each line typed once the game waits: the terminal's own echo of it is echo()'s."""
+    t = Terminal(game, TIMEOUT)
+    problems = []
+    for keys in TYPED_LINES:
+        t.wait_for(b"action:")
+        typed_at = len(t.screen)
+        t.send(keys)
+        want = echo(keys)
+        deadline = time.monotonic() + TIMEOUT
+        while len(t.screen) < typed_at + len(want):
+            t.read_more(deadline, want)
+        shown = t.screen[typed_at:typed_at + len(want)]
+        if shown != want:
+            problems.append(f"{keys!r} echoed {shown!r}, the reference shows {want!r}")
+        # The prompt that answers this line comes after its echo.
+        t.mark = len(t.screen[:typed_at + len(want)].replace(b"\r\n", b"\n"))
+    t.wait_for(b"action:")
+    t.send(b"4\n")
+    status = t.finish()
+    if status != 0:
+        problems.append(f"exit status {status} after Exit")
+    return problems
+
+
 def main() -> int:
     game = argument_parser(__doc__).parse_args().game
     return run_cases([("whole session", lambda: whole_session(game)),
                       ("Ctrl-D at a prompt", lambda: end_of_input(game)),
                       ("12, Ctrl-D, Ctrl-D at a prompt",
-                       lambda: end_of_input_after_a_number(game))])
+                       lambda: end_of_input_after_a_number(game)),
+                      ("the reference's echo is the terminal's",
+                       lambda: echo_is_the_terminals(game))])
 
 
 if __name__ == "__main__":

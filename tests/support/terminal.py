@@ -2,12 +2,17 @@
 it. Two ways to type:
 
 - answer(prompt, answer) waits until the screen ends with the prompt, written after the
-  latest typed line, then types the answer and its Enter: a prompt not flushed before the
-  game reads would stall the session (the hardening test);
-- type(keys), after wait_until_waiting(), types keys only once the game is blocked reading
-  the keyboard with nothing left to read, so the terminal's echo and the game's answers fall
-  on the screen in a fixed order (the reference screen for the browser test); play() types
-  a whole session that way.
+  latest typed line, then types the answer and its Enter, the terminal echoing it: a prompt
+  not flushed before the game reads would stall the session (the hardening test);
+- on a terminal made with echo=False, the reference screen of the browser suites:
+  wait_until_waiting() returns once the game sleeps reading the keyboard, has read every key
+  typed and all it wrote is on the screen (counted, from the kernel's own accounts of the
+  game's reads and writes, never guessed from a quiet moment); type(keys) then puts the echo
+  the line discipline makes of the keys on the screen (echo()) and types them. A block typed
+  ahead is echoed whole at the moment it is typed, before the game can answer any of it, as
+  the line discipline defines it: the kernel's own echo of a block would race with the
+  game's answers, and fall on the screen in pieces that depend on the machine's load.
+  play() types a whole session that way.
 
 POSIX only (and wait_until_waiting() Linux only: it reads /proc)."""
 
@@ -17,20 +22,51 @@ import fcntl
 import os
 import platform
 import select
-import struct
 import termios
 import time
 
 TIMEOUT = 20.0
 CTRL_D = b"\x04"
+TAB = b"\t"
 # The read system call's number, as /proc/PID/syscall shows it.
 READ_SYSCALL = {"x86_64": 0, "aarch64": 63}.get(platform.machine())
 
 
+def echo(keys: bytes) -> bytes:
+    """What a terminal's line discipline in its default modes (canonical, echo, output
+    processing) shows of keys typed: text and Tab as typed, Enter (or a carriage return) as
+    a line end (CR LF), Ctrl-D as nothing. Other control keys are refused: the reference
+    types what a keyboard makes of a line, no more."""
+    shown = bytearray()
+    for key in keys:
+        if key in b"\n\r":
+            shown += b"\r\n"
+        elif key == CTRL_D[0]:
+            pass
+        elif key == TAB[0] or key >= 0x20 and key != 0x7F:
+            shown.append(key)
+        else:
+            raise ValueError(f"no echo of the control key {bytes([key])!r} is modelled")
+    return bytes(shown)
+
+
+def read_by_the_game(keys: bytes) -> int:
+    """How many bytes the game reads of keys that end a line: Ctrl-D hands the line over
+    without itself."""
+    return len(keys) - keys.count(CTRL_D)
+
+
 class Terminal:
-    def __init__(self, game: str, timeout: float = TIMEOUT, arguments: tuple = ()):
+    def __init__(self, game: str, timeout: float = TIMEOUT, echo: bool = True,
+                 arguments: tuple = ()):
         self.timeout = timeout
+        self.echoes = echo
         self.master, self.slave = os.openpty()
+        if not echo:
+            # Set before the game starts, so that it never sees the terminal echo.
+            modes = termios.tcgetattr(self.slave)
+            modes[3] &= ~termios.ECHO
+            termios.tcsetattr(self.slave, termios.TCSANOW, modes)
         self.pid = os.fork()
         if self.pid == 0:
             try:
@@ -45,24 +81,29 @@ class Terminal:
         # The slave stays open here: its input queue tells whether the game took a line, and
         # what the game wrote can still be read after it has ended.
         self.screen = b""  # as the terminal shows it, line ends CR LF
+        self.received = b""  # what came from the terminal: the game's output, and the echo
         self.status = None
         # Where the game's answer to the latest answered line starts, in shown().
         self.mark = 0
-        # How often the game had gone to sleep when the latest keys were typed.
-        self.sleeps_at_typing = -1
+        # Without the terminal's echo: how many bytes the game has read once it has taken
+        # every key typed (None until it first waits: its start reads files too), and the
+        # keys typed after the latest line end, not yet a line the game can read.
+        self.read_expected = None
+        self.unended = b""
 
     def shown(self) -> bytes:
         """The screen with LF line ends."""
         return self.screen.replace(b"\r\n", b"\n")
 
     def read_some(self, wait: float) -> bool:
-        if not select.select([self.master], [], [], wait)[0]:
+        if self.master < 0 or not select.select([self.master], [], [], wait)[0]:
             return False
         try:
             chunk = os.read(self.master, 65536)
         except OSError:
             return False
         self.screen += chunk
+        self.received += chunk
         return bool(chunk)
 
     def exited(self) -> bool:
@@ -107,60 +148,81 @@ class Terminal:
             self.read_more(deadline, answer)
         self.mark = self.shown().find(answer + b"\n", typed_at) + len(answer) + 1
 
+    def proc(self, name: str) -> str:
+        with open(f"/proc/{self.pid}/{name}") as f:
+            return f.read()
+
     def sleeps(self) -> int:
-        with open(f"/proc/{self.pid}/status") as f:
-            for line in f:
-                if line.startswith("voluntary_ctxt_switches:"):
-                    return int(line.split()[1])
+        """How often the game has gone to sleep."""
+        for line in self.proc("status").splitlines():
+            if line.startswith("voluntary_ctxt_switches:"):
+                return int(line.split()[1])
         return -1
 
-    def blocked_reading(self) -> bool:
-        """The game sits in read(0, ...), has slept again since the latest keys were typed
-        (so it took them), and the terminal holds no line for it."""
+    def in_read(self) -> bool:
+        """The game sleeps in read(0, ...)."""
+        fields = self.proc("syscall").split()
+        return len(fields) >= 2 and fields[0] == str(READ_SYSCALL) and int(fields[1], 16) == 0
+
+    def accounts(self) -> tuple:
+        """The bytes the game has read and written, as the kernel counts them."""
+        counts = dict(line.split(": ") for line in self.proc("io").splitlines())
+        return int(counts["rchar"]), int(counts["wchar"])
+
+    def output_shown(self) -> int:
+        """How many bytes of the game's output have come from the terminal, which writes
+        each line end as CR LF (with no echo, all that comes is the game's)."""
+        return len(self.received) - self.received.count(b"\n")
+
+    def waits(self) -> bool:
+        """The game sleeps in read(0, ...), without waking, all the while that it is seen to
+        have read every key typed and that all it wrote has come from the terminal."""
         try:
-            with open(f"/proc/{self.pid}/syscall") as f:
-                fields = f.read().split()
-            if self.sleeps() <= self.sleeps_at_typing:
+            asleep = self.sleeps()
+            if not self.in_read():
                 return False
-        except OSError:
+            read, written = self.accounts()
+            if not self.in_read() or self.sleeps() != asleep:
+                return False
+        except (OSError, ValueError, KeyError):
             return False
-        if len(fields) < 2 or fields[0] != str(READ_SYSCALL) or int(fields[1], 16) != 0:
-            return False
-        queued = fcntl.ioctl(self.slave, termios.FIONREAD, struct.pack("i", 0))
-        return struct.unpack("i", queued)[0] == 0
+        if self.read_expected is None:
+            # The first wait, before any key: what the game read so far was its start's.
+            self.read_expected = read
+        return read == self.read_expected and written == self.output_shown()
 
     def wait_until_waiting(self) -> bool:
-        """True once the game waits for the keyboard and its output has all arrived; False
-        once it has ended."""
+        """True once the game waits for the keyboard, having read every key typed, with all
+        of its output on the screen; False once it has ended (its output then all read)."""
+        assert not self.echoes, "wait_until_waiting() is for a terminal made with echo=False"
         deadline = time.monotonic() + self.timeout
         while time.monotonic() < deadline:
             if self.exited():
+                self.close()
                 return False
-            if self.blocked_reading():
-                # The game writes nothing while it waits: what is still in flight is in
-                # once the terminal has been quiet for a moment.
-                while self.read_some(0.02):
-                    pass
-                if self.blocked_reading():
-                    return True
-            else:
-                self.read_some(0.002)
-        raise TimeoutError(f"the game neither waited nor ended; screen ends {self.screen[-200:]!r}")
+            if self.waits():
+                return True
+            self.read_some(0.002)
+        try:
+            accounts = "read %d bytes, wrote %d" % self.accounts()
+        except (OSError, ValueError, KeyError):
+            accounts = "no accounts"
+        raise TimeoutError(f"the game neither waited nor ended ({accounts}; {self.read_expected} "
+                           f"bytes typed, {self.output_shown()} shown); screen ends "
+                           f"{self.screen[-200:]!r}")
 
     def type(self, keys: bytes) -> None:
-        """Types keys and waits for their echo."""
-        typed_at = len(self.screen)
-        self.sleeps_at_typing = self.sleeps()
+        """Shows the keys' echo and types them, on a terminal made with echo=False: called
+        once the game waits, their echo falls before anything the game answers."""
+        assert not self.echoes, "type() is for a terminal made with echo=False"
+        assert self.read_expected is not None, "type() comes after wait_until_waiting()"
+        shown = echo(keys)
+        self.screen += shown
+        ended = self.unended + keys
+        last_end = max(ended.rfind(b"\n"), ended.rfind(b"\r"), ended.rfind(CTRL_D))
+        self.read_expected += read_by_the_game(ended[:last_end + 1])
+        self.unended = ended[last_end + 1:]
         self.send(keys)
-        # The terminal echoes what it took before the game can answer it.
-        echo = keys.replace(CTRL_D, b"").replace(b"\n", b"\r\n")
-        deadline = time.monotonic() + self.timeout
-        while len(self.screen) < typed_at + len(echo):
-            if time.monotonic() > deadline:
-                raise TimeoutError(f"no echo of {keys!r}")
-            self.read_some(0.05)
-        if not self.screen.startswith(echo, typed_at):
-            raise AssertionError(f"echo of {keys!r} is {self.screen[typed_at:][:80]!r}")
 
     def finish(self) -> int:
         """Waits for the game to end, reading what it writes; its exit status."""
@@ -179,9 +241,11 @@ class Terminal:
             return
         os.close(self.slave)
         self.slave = -1
+        # With the slave closed, the terminal gives what is left, then fails.
         while self.read_some(0.2):
             pass
         os.close(self.master)
+        self.master = -1
 
     def kill(self) -> None:
         if not self.exited():
@@ -193,7 +257,7 @@ class Terminal:
 def play(game: str, chunks: list, arguments: tuple = ()) -> tuple:
     """Types each chunk (bytes) once the game waits, then Ctrl-D while it still runs.
     Returns the screen as text and the exit status. The game is given the arguments."""
-    t = Terminal(game, arguments=arguments)
+    t = Terminal(game, echo=False, arguments=arguments)
     try:
         for keys in chunks:
             if not t.wait_until_waiting():

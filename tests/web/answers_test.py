@@ -32,12 +32,6 @@ from selenium.webdriver.common.keys import Keys
 import arena_model
 import harness
 
-PHONE = harness.PHONE
-SMALL_PHONE = {"width": 360, "height": 640, "deviceScaleFactor": 2, "mobile": True}
-SIDEWAYS = {"width": 844, "height": 390, "deviceScaleFactor": 2, "mobile": True,
-            "screenOrientation": {"type": "landscapePrimary", "angle": 90}}
-DESKTOP = harness.DESKTOP
-
 # The questions with answers as buttons; Streinght and Agility are the player's own numbers.
 MENUS = {"mainMenu": "Choose action\n", "fightMenu": "Choose action :\n",
          "race": "Enter 1 to 3 for a Race \n", "class": "Enter 1 to 3 for a Class \n"}
@@ -199,43 +193,21 @@ class Suite:
         if problems:
             return problems
         page = self.page(self.desktop)
-        for i in range(len(chunks) + 1):
-            expected = model.questions[i]
-            waiting = page.wait()
-            if waiting != (expected is not None):
-                return [f"before line {i + 1}: the page {'waits' if waiting else 'ended'}"]
-            if not waiting:
-                break
-            shown = page.js(ANSWERS_JS)
-            if shown["question"] != expected:
-                return [f"before line {i + 1}: question {shown['question']}, expected {expected}"]
-            answers = expected_answers(expected, model.waits[i]["slots"], self.menus)
-            if shown["buttons"] != answers or not shown["box"]:
-                return [f"before line {i + 1} ({expected['kind']}): buttons {shown['buttons']}, "
-                        f"expected {answers}"]
-            page.send(chunks[i] if i < len(chunks) else harness.CTRL_D)
-        return self.over_problems(page)
 
-    def tap(self, selector: str) -> bool:
-        """A finger's tap on the element, if there is one; false when there is none."""
-        box = self.phone.execute_script(
-            "const b = document.querySelector(arguments[0]);"
-            "if (!b) { return null; }"
-            "b.scrollIntoView({block: 'nearest'});"
-            "const r = b.getBoundingClientRect();"
-            "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
-        if box is None:
-            return False
-        point = {"x": box[0], "y": box[1]}
-        self.phone.execute_cdp_cmd("Input.dispatchTouchEvent",
-                                   {"type": "touchStart", "touchPoints": [point]})
-        self.phone.execute_cdp_cmd("Input.dispatchTouchEvent",
-                                   {"type": "touchEnd", "touchPoints": []})
-        return True
+        def check(i: int, expected: dict) -> list:
+            question = model.questions[i]
+            shown = page.js(ANSWERS_JS)
+            if shown["question"] != question:
+                return [f"question {shown['question']}, expected {question}"]
+            answers = expected_answers(question, expected["slots"], self.menus)
+            if shown["buttons"] != answers or not shown["box"]:
+                return [f"({question['kind']}) buttons {shown['buttons']}, expected {answers}"]
+            return []
+        return harness.walk(page, chunks, model.waits, check) or self.over_problems(page)
 
     def tap_keys(self, keys: list) -> None:
         for key in keys:
-            self.tap(f'#keypad button[data-key="{key}"]')
+            harness.tap(self.phone, f'#keypad button[data-key="{key}"]')
 
     def taps(self, plan: list, bonuses: list, counts: dict = None) -> list:
         """The session played on a phone by taps: an answer's button wherever there is one,
@@ -256,7 +228,7 @@ class Suite:
             for slip in slips:
                 self.tap_keys(list(slip))
             if any(n == int(answer) for n, _ in shown["buttons"]):
-                self.tap(f'#answers button[data-answer="{answer}"]')
+                harness.tap(self.phone, f'#answers button[data-answer="{answer}"]')
                 taps = 1
                 focus = page.js(FOCUS_JS)
                 if focus.startswith("answer"):
@@ -345,12 +317,12 @@ class Suite:
         problems += self.over_problems(page)
         return problems + harness.compare(page.screen(), page.exit_status(), *native)
 
-    def layout(self, name: str, metrics) -> list:
+    def layout(self, name: str, screen: harness.Screen) -> list:
         """At each kind of question the answers are all on the screen, without scrolling,
         none sideways, each at least 44 px tall on touch."""
-        driver = self.desktop if metrics is None else self.phone
-        if metrics is not None:
-            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
+        driver = self.phone if screen.mobile else self.desktop
+        if screen.mobile:
+            harness.emulate(driver, screen)
         try:
             page = self.page(driver)
             lines = ["1", "1", "1", "8", "2", "2", "3", "2", "2", "6", "4", "3", "2", "1", "3"]
@@ -360,7 +332,7 @@ class Suite:
                 kind = page.js("return window.arenaState().question.kind")
                 if kind not in seen:
                     seen.add(kind)
-                    problems += [f"{name}, {kind}: {p}" for p in self.placed(page, metrics)]
+                    problems += [f"{name}, {kind}: {p}" for p in self.placed(page, screen.mobile)]
                 page.send(line + "\n")
             if seen != {"mainMenu", "race", "class", "streinght", "agility", "slotToChange",
                         "fightMenu", "firstHero", "secondHero", "bonus"}:
@@ -368,10 +340,10 @@ class Suite:
             page.send(harness.CTRL_D)
             return problems
         finally:
-            if metrics is not None:
-                driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", PHONE)
+            if screen.mobile:
+                harness.emulate(driver, harness.PHONE)
 
-    def placed(self, page: harness.Page, metrics) -> list:
+    def placed(self, page: harness.Page, touch: bool) -> list:
         layout = page.js("""
             // Each answer's rectangle, and whether a tap at its middle reaches it (nothing
             // over it, not scrolled out of its box).
@@ -392,7 +364,7 @@ class Suite:
                     or not reached):
                 problems.append(f"answer {answer} at {left:.0f},{top:.0f}-{right:.0f},"
                                 f"{bottom:.0f} in {layout['width']} x {layout['height']}")
-            if metrics is not None and bottom - top < 44:
+            if touch and bottom - top < 44:
                 problems.append(f"answer {answer} is {bottom - top:.0f} px tall")
         return problems[:4]
 
@@ -409,8 +381,8 @@ class Suite:
                 driver.save_screenshot(str(folder / f"web-answers-{moment}-{device}.png"))
 
 
-DESKTOP_BROWSER = harness.Browser("desktop", DESKTOP)
-PHONE_BROWSER = harness.Browser("phone", setup=harness.phone())
+DESKTOP_BROWSER = harness.Browser("desktop", harness.DESKTOP.size)
+PHONE_BROWSER = harness.Browser("phone", setup=harness.touch_screen(harness.PHONE))
 
 
 def tests(args, context) -> list:
@@ -424,10 +396,11 @@ def tests(args, context) -> list:
               for name, _, plan, bonuses in TAP_SESSIONS[1:]]
     named += [("answers.tap_counts", suite.tap_counts),
               ("answers.desktop_mouse_and_keys", suite.desktop_mouse_and_keys)]
-    named += [(f"answers.layout.{name}", functools.partial(suite.layout, name, metrics))
-              for name, metrics in (("phone_390x844", PHONE), ("phone_360x640", SMALL_PHONE),
-                                    ("phone_sideways_844x390", SIDEWAYS),
-                                    ("desktop_1280x800", None))]
+    named += [(f"answers.layout.{name}", functools.partial(suite.layout, name, screen))
+              for name, screen in (("phone_390x844", harness.PHONE),
+                                    ("phone_360x640", harness.SMALL_PHONE),
+                                    ("phone_sideways_844x390", harness.SIDEWAYS),
+                                    ("desktop_1280x800", harness.DESKTOP))]
     return named
 
 

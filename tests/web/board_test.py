@@ -32,11 +32,9 @@ from selenium.webdriver.common.keys import Keys
 
 import arena_model
 import harness
-from page_test import axe
 
-DESKTOP = harness.DESKTOP
-PHONES = {"390": harness.PHONE,
-          "360": {"width": 360, "height": 640, "deviceScaleFactor": 2, "mobile": True}}
+# The phones, by the names the tests give them.
+PHONES = {"390": harness.PHONE, "360": harness.SMALL_PHONE}
 
 TWO_HEROES = ["1", "1", "1", "12 4", "1", "1", "3", "5 5"]
 
@@ -211,25 +209,18 @@ class Suite:
         if problems:
             return problems
         page = self.page()
-        for i in range(len(lines) + 1):
-            expected = model.waits[i]
-            if page.wait() != (expected is not None):
-                return [f"before line {i + 1}: the page {'waits' if expected is None else 'ended'}"]
-            if expected is None:
-                break
+
+        def check(i: int, expected: dict) -> list:
             fight = page.js("return window.arenaState().fight")
             if fight != expected["fight"]:
-                return [f"before line {i + 1}: fight {json.dumps(fight)}, expected "
-                        f"{json.dumps(expected['fight'])}"]
+                return [f"fight {json.dumps(fight)}, expected {json.dumps(expected['fight'])}"]
             view = page.driver.execute_async_script(VIEW_JS)
-            problems = view_problems(view, expected, expected["kinds"])
-            if problems:
-                return [f"before line {i + 1}: {p}" for p in problems]
-            page.send((lines[i] + "\n") if i < len(lines) else harness.CTRL_D)
+            return view_problems(view, expected, expected["kinds"])
+        problems = harness.walk(page, [line + "\n" for line in lines], model.waits, check)
+        if problems:
+            return problems
         # Over: the board as the screen last showed it (what the game did on its way out once
         # the input ended never reached the screen), a fight it was in unfinished.
-        if page.wait():
-            return ["the game still waits at the end"]
         final = model.state()
         got = page.js("return window.arenaState()")
         for key in ("slots", "fight", "log"):
@@ -394,9 +385,7 @@ class Suite:
                 driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
                     "type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
         else:
-            for kind, points in (("touchStart", [{"x": x, "y": y}]), ("touchEnd", [])):
-                driver.execute_cdp_cmd("Input.dispatchTouchEvent",
-                                       {"type": kind, "touchPoints": points})
+            harness.tap(driver, (x, y))
 
     def accessibility(self, browser: str) -> list:
         page = self.page(browser)
@@ -404,11 +393,11 @@ class Suite:
         page.play([l + "\n" for l in lines], end=False)
         page.wait()
         page.frames()
-        problems = [f"after a fight: {p}" for p in axe(page, self.axe_source)]
+        problems = [f"after a fight: {p}" for p in harness.axe_violations(page, self.axe_source)]
         self.press(browser, "#how-to-open")
         is_open = lambda: page.js("return document.getElementById('how-to').open")
         harness.wait_until(is_open, "How to play to open", is_open)
-        problems += [f"How to play: {p}" for p in axe(page, self.axe_source)]
+        problems += [f"How to play: {p}" for p in harness.axe_violations(page, self.axe_source)]
         page.js("document.getElementById('how-to').close()")
         page.send(harness.CTRL_D)
         return problems
@@ -441,10 +430,10 @@ class Suite:
         return problems
 
 
-DESKTOP_BROWSER = harness.Browser("board-desktop", DESKTOP)
+DESKTOP_BROWSER = harness.Browser("board-desktop", harness.DESKTOP.size)
 PHONE_BROWSERS = {name: harness.Browser(f"board-phone-{name}",
-                                        setup=harness.phone(metrics))
-                  for name, metrics in PHONES.items()}
+                                        setup=harness.touch_screen(screen))
+                  for name, screen in PHONES.items()}
 
 
 def tests(args, context) -> list:

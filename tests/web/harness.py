@@ -1,5 +1,16 @@
-"""What the browser suites share: headless Chromium that a test may lose, the page and its
-waits, the native game as the reference, the comparison of two screens, and the one main().
+"""What the browser suites share, each helper once:
+
+- Browser: a headless Chromium that a test may lose, started on first use; Page: the page and
+  its waits (wait, play, send, screen, ...); main(): a suite's command line and its run;
+- the screens the suites play on (Screen, SCREENS, DESKTOP, PHONE, ...) and emulate();
+  touch_screen() makes a Browser a phone;
+- tap(): a finger's tap (Selenium's touch pointer); touch_event() for gestures of several
+  fingers;
+- axe_violations(): an axe-core run on the page;
+- walk(): a session typed line by line against the arena model (arena_model.py), a check at
+  every wait;
+- native_play() and compare(): the native game's screen as the reference, and the
+  difference of two screens.
 
 Every wait is keyed on the page's own state (window.arenaWaiting, window.arenaExitStatus and
 the like), bounded generously for a slow or busy machine; a wait that runs out says what it
@@ -27,6 +38,9 @@ from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions import interaction
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.pointer_input import PointerInput
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.remote.remote_connection import RemoteConnection
 
@@ -234,19 +248,238 @@ def chromium(profile: str, window: tuple):
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
 
-# The screens the suites play on: a desktop's window, and a phone held upright (its CSS size
-# and pixel ratio, for the DevTools protocol's Emulation.setDeviceMetricsOverride).
-DESKTOP = (1280, 800)
-PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True}
+class Screen:
+    """A screen a suite plays on: a desktop's window (its CSS size, which is also that of a
+    larger window zoomed in) or a phone's (touch, twice as many device pixels, held upright
+    or on its side as its size says). name is the one the suites' test names use."""
+
+    def __init__(self, name: str, width: int, height: int, mobile: bool):
+        self.name, self.width, self.height, self.mobile = name, width, height, mobile
+
+    @property
+    def size(self) -> tuple:
+        return (self.width, self.height)
+
+    def metrics(self) -> dict:
+        """The DevTools protocol's Emulation.setDeviceMetricsOverride for this screen."""
+        metrics = {"width": self.width, "height": self.height,
+                   "deviceScaleFactor": 2 if self.mobile else 1, "mobile": self.mobile}
+        if self.mobile:
+            metrics["screenOrientation"] = ({"type": "portraitPrimary", "angle": 0}
+                                            if self.height >= self.width else
+                                            {"type": "landscapePrimary", "angle": 90})
+        return metrics
+
+    def __repr__(self) -> str:
+        return f"{self.name} ({self.width} x {self.height})"
 
 
-def phone(metrics: dict = PHONE):
-    """A Browser's setup for a phone of these metrics, touch and all."""
+DESKTOP = Screen("desktop", 1280, 800, False)
+ZOOMED = Screen("desktop_zoomed_200", 640, 400, False)  # 1280 x 800 at 200 %
+PHONE = Screen("phone", 390, 844, True)
+SMALL_PHONE = Screen("small_phone", 360, 640, True)
+SIDEWAYS = Screen("phone_sideways", 844, 390, True)
+# Every screen, and the phones among them.
+SCREENS = [PHONE, SMALL_PHONE, SIDEWAYS, DESKTOP, ZOOMED]
+PHONES = [s for s in SCREENS if s.mobile]
+
+
+def emulate(driver, screen: Screen) -> None:
+    """Makes the browser's window this screen (until the next call)."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", screen.metrics())
+
+
+def touch_screen(screen: Screen = PHONE):
+    """A Browser's setup for a touch screen of this size: the screen emulated, with touch
+    points (Chromium's touch emulation), again on each new start of the browser."""
     def setup(driver) -> None:
-        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
+        emulate(driver, screen)
         driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
                                {"enabled": True, "maxTouchPoints": 5})
     return setup
+
+
+# The middle of the element the selector finds (None when there is none), after scrolling it
+# into the window as little as may be.
+CENTRE_JS = """
+const e = document.querySelector(arguments[0]);
+if (!e) { return null; }
+e.scrollIntoView({block: 'nearest'});
+const r = e.getBoundingClientRect();
+return [r.left + r.width / 2, r.top + r.height / 2];
+"""
+
+
+def centre(driver, selector: str, dx: float = 0, dy: float = 0):
+    """The point {x, y} at the middle of the element, moved by dx, dy; None without one."""
+    point = driver.execute_script(CENTRE_JS, selector)
+    return None if point is None else {"x": point[0] + dx, "y": point[1] + dy}
+
+
+def tap(driver, target, dx: float = 0, dy: float = 0) -> bool:
+    """A finger's tap: Selenium's touch pointer put down and lifted at the middle of the
+    element the CSS selector target finds (scrolled into the window first), or at the point
+    target (x, y), moved by dx, dy. The page sees the touches, then the click that Chromium
+    makes of them. False when no element is found (nothing is tapped)."""
+    if isinstance(target, str):
+        point = centre(driver, target, dx, dy)
+        if point is None:
+            return False
+        x, y = point["x"], point["y"]
+    else:
+        x, y = target[0] + dx, target[1] + dy
+    finger = PointerInput(interaction.POINTER_TOUCH, "finger")
+    actions = ActionBuilder(driver, mouse=finger)
+    actions.pointer_action.move_to_location(round(x), round(y)).pointer_down().pointer_up()
+    actions.perform()
+    return True
+
+
+def touch_event(driver, kind: str, points: list) -> None:
+    """One touch event of a gesture of several fingers (kind touchStart, touchMove, touchEnd
+    or touchCancel; points the fingers down after it, each {x, y, id}), as Chromium's input
+    takes it. A single tap is tap()'s."""
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+
+def axe_violations(page, source: str) -> list:
+    """axe-core (its script's source) run on the page as it is: each violation as "rule: the
+    first three elements it names"."""
+    page.js(source)
+    found = page.driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "axe.run(document).then((r) => done(r.violations.map((v) => "
+        "  [v.id, v.nodes.map((n) => n.target.join(' ')).slice(0, 3).join(', ')])),"
+        "  (e) => done([['axe failed', String(e)]]));")
+    return [f"{rule}: {nodes}" for rule, nodes in found]
+
+
+def walk(page, chunks: list, waits: list, check=None) -> list:
+    """Types the session's chunks into the page one by one, each once the game waits, then
+    Ctrl-D while it still runs, against the model's account of it: waits[i] is the state
+    (arena_model.Model.waits) before chunk i, None where the model's game has ended. At each
+    wait, check(i, waits[i]) gives the problems seen there (none: go on). Stops at the first
+    wait with a problem, or where the page and the model disagree on whether the game waits.
+    Each problem names the wait (before which line, that line, the lines typed last) and the
+    page's state there."""
+    for i in range(len(chunks) + 1):
+        expected = waits[i] if i < len(waits) else None
+        waiting = page.wait()
+        where = at_line(chunks, i)
+        if waiting != (expected is not None):
+            state = "waits" if waiting else f"has ended (exit status {page.exit_status()})"
+            model = "has ended" if expected is None else "waits"
+            return [f"{where}: the page's game {state}, the model's {model}; {page.seen()}"]
+        if not waiting:
+            return []
+        problems = check(i, expected) if check else []
+        if problems:
+            return [f"{where}: {p}" for p in problems] + [f"{where}: {page.seen()}"]
+        page.send(chunks[i] if i < len(chunks) else CTRL_D)
+    # The model's game waits after the last Ctrl-D: the page's must have ended.
+    if page.wait():
+        return [f"after Ctrl-D at the end, the page's game still waits; {page.seen()}"]
+    return []
+
+
+def at_line(chunks: list, i: int) -> str:
+    """Where a walk is: before line i + 1 of chunks, which it names, after the last lines."""
+    before = "".join(chunks[max(0, i - 3):i])
+    line = chunks[i] if i < len(chunks) else CTRL_D
+    return f"before line {i + 1} {line!r} (after ...{before[-40:]!r})"
+
+
+# The kept game: a browser that keeps none, and a long game played.
+
+def clear_storage(driver, url: str) -> None:
+    """A browser that keeps no game: its storage emptied, its service worker gone."""
+    driver.get(url)
+    driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        sessionStorage.clear();
+        localStorage.clear();
+        // Once the page has registered its worker, where it does.
+        const loaded = document.readyState === "complete" ? Promise.resolve()
+            : new Promise((resolve) => window.addEventListener("load", resolve));
+        const registered = navigator.serviceWorker && location.protocol.startsWith("http")
+            ? loaded.then(() => navigator.serviceWorker.ready) : Promise.resolve();
+        registered.then(() => navigator.serviceWorker ? navigator.serviceWorker.getRegistrations()
+                                                      : [])
+            .then((rs) => Promise.all(rs.map((r) => r.unregister())))
+            .then(() => caches.keys())
+            .then((names) => Promise.all(names.map((n) => caches.delete(n))))
+            .then(done, done);""")
+
+
+# A player of a long game, in the page: ten heroes by Change, then fights between slots the
+# plan names, and at each bonus question Attack or Defence in turn. window.arenaLongGame says
+# how many lines it has typed, and done once the last fight's last question is answered and
+# the menu waits.
+LONG_GAME_JS = """
+const [fights] = arguments;
+const progress = window.arenaLongGame = {lines: 0, done: false};
+const tokens = [];
+const kinds = [[1, 1], [1, 2], [1, 3], [2, 1], [2, 2], [2, 3], [3, 1], [3, 2]];
+for (let slot = 1; slot <= 10; slot++) {
+    const [race, cls] = kinds[(slot - 1) % 8];
+    tokens.push(2, slot, race, cls, (slot * 7) % 10, (slot * 3) % 10);
+}
+for (let f = 0; f < fights; f++) {
+    const a = 1 + (f * 7) % 10;
+    const b = 1 + (a + f % 9) % 10;
+    tokens.push(3, 2, a, b === a ? 1 + a % 10 : b);
+}
+let next = 0, attack = true;
+// A turn for the page between looks, without a timer's delay.
+const channel = new MessageChannel();
+const later = () => channel.port2.postMessage(null);
+channel.port1.onmessage = () => step();
+const lastLine = () => {
+    const buffer = window.arenaTerminal.buffer.active;
+    let y = buffer.cursorY + buffer.baseY;
+    let text = buffer.getLine(y).translateToString(true);
+    while (y > 0 && buffer.getLine(y).isWrapped) {
+        text = buffer.getLine(--y).translateToString() + text;
+    }
+    return text;
+};
+const step = () => {
+    if (!window.arenaWaiting) {
+        return later();
+    }
+    if (lastLine().endsWith("else Defence) :")) {
+        window.arenaType((attack ? "4" : "0") + "\\r");
+        attack = !attack;
+    } else if (next < tokens.length) {
+        window.arenaType(tokens[next++] + "\\r");
+    } else {
+        progress.done = true;
+        return;
+    }
+    progress.lines++;
+    window.arenaWaiting = false;
+    later();
+};
+step();
+"""
+
+
+def play_long_game(driver, fights: int) -> int:
+    """Plays LONG_GAME_JS's game in the page and returns how many lines it typed. It is
+    waited for as long as it moves on: it fails only after the harness's bound without a
+    line typed, however long the whole game takes on a busy machine."""
+    driver.execute_script(LONG_GAME_JS, fights)
+    lines, moved = -1, time.monotonic()
+    while True:
+        game = driver.execute_script("return window.arenaLongGame")
+        if game["done"]:
+            return game["lines"]
+        if game["lines"] != lines:
+            lines, moved = game["lines"], time.monotonic()
+        elif time.monotonic() - moved > TIMEOUT:
+            raise WaitTimeout(f"waited {TIMEOUT:.0f} s for the long game's "
+                                      f"next line; it has typed {lines}")
+        time.sleep(0.1)
 
 
 class Browser:
@@ -254,6 +487,8 @@ class Browser:
     makes it what the suite needs (a phone, say), again on each new start."""
 
     def __init__(self, name: str, window: tuple = (1600, 1000), setup=None):
+        """window: the window's size (a Screen's size, say); setup(driver), if given, is
+        run on each new start (touch_screen() makes a phone)."""
         self.name, self.window, self.setup = name, window, setup
         self.profile = None
         self._driver = None

@@ -27,7 +27,6 @@ import re
 import shutil
 import sys
 import tempfile
-import time
 
 import harness
 from support import terminal
@@ -47,30 +46,10 @@ RELOADS = [
 UNDO_SESSIONS = ["long_session", "refused_pairs", "end_of_input_in_fight"]
 
 
-def clear_storage(driver, url: str) -> None:
-    """A browser that keeps no game: its storage emptied, its service worker gone."""
-    driver.get(url)
-    driver.execute_async_script("""
-        const done = arguments[arguments.length - 1];
-        sessionStorage.clear();
-        localStorage.clear();
-        // Once the page has registered its worker, where it does.
-        const loaded = document.readyState === "complete" ? Promise.resolve()
-            : new Promise((resolve) => window.addEventListener("load", resolve));
-        const registered = navigator.serviceWorker && location.protocol.startsWith("http")
-            ? loaded.then(() => navigator.serviceWorker.ready) : Promise.resolve();
-        registered.then(() => navigator.serviceWorker ? navigator.serviceWorker.getRegistrations()
-                                                      : [])
-            .then((rs) => Promise.all(rs.map((r) => r.unregister())))
-            .then(() => caches.keys())
-            .then((names) => Promise.all(names.map((n) => caches.delete(n))))
-            .then(done, done);""")
-
-
 def native_at(game: str, chunks: list) -> tuple:
     """The native game's screen once it has taken chunks and waits again (or has ended), and
     whether it waits."""
-    t = terminal.Terminal(game)
+    t = terminal.Terminal(game, echo=False)
     try:
         waits = t.wait_until_waiting()
         for keys in chunks:
@@ -113,77 +92,6 @@ def undo(page: harness.Page) -> None:
     page.js(f"document.querySelector('{UNDO}').click()")
 
 
-# A player of a long game, in the page: ten heroes by Change, then fights between slots the
-# plan names, and at each bonus question Attack or Defence in turn. window.arenaLongGame says
-# how many lines it has typed, and done once the last fight's last question is answered and
-# the menu waits.
-LONG_GAME_JS = """
-const [fights] = arguments;
-const progress = window.arenaLongGame = {lines: 0, done: false};
-const tokens = [];
-const kinds = [[1, 1], [1, 2], [1, 3], [2, 1], [2, 2], [2, 3], [3, 1], [3, 2]];
-for (let slot = 1; slot <= 10; slot++) {
-    const [race, cls] = kinds[(slot - 1) % 8];
-    tokens.push(2, slot, race, cls, (slot * 7) % 10, (slot * 3) % 10);
-}
-for (let f = 0; f < fights; f++) {
-    const a = 1 + (f * 7) % 10;
-    const b = 1 + (a + f % 9) % 10;
-    tokens.push(3, 2, a, b === a ? 1 + a % 10 : b);
-}
-let next = 0, attack = true;
-// A turn for the page between looks, without a timer's delay.
-const channel = new MessageChannel();
-const later = () => channel.port2.postMessage(null);
-channel.port1.onmessage = () => step();
-const lastLine = () => {
-    const buffer = window.arenaTerminal.buffer.active;
-    let y = buffer.cursorY + buffer.baseY;
-    let text = buffer.getLine(y).translateToString(true);
-    while (y > 0 && buffer.getLine(y).isWrapped) {
-        text = buffer.getLine(--y).translateToString() + text;
-    }
-    return text;
-};
-const step = () => {
-    if (!window.arenaWaiting) {
-        return later();
-    }
-    if (lastLine().endsWith("else Defence) :")) {
-        window.arenaType((attack ? "4" : "0") + "\\r");
-        attack = !attack;
-    } else if (next < tokens.length) {
-        window.arenaType(tokens[next++] + "\\r");
-    } else {
-        progress.done = true;
-        return;
-    }
-    progress.lines++;
-    window.arenaWaiting = false;
-    later();
-};
-step();
-"""
-
-
-def play_long_game(driver, fights: int) -> int:
-    """Plays LONG_GAME_JS's game in the page and returns how many lines it typed. It is
-    waited for as long as it moves on: it fails only after the harness's bound without a
-    line typed, however long the whole game takes on a busy machine."""
-    driver.execute_script(LONG_GAME_JS, fights)
-    lines, moved = -1, time.monotonic()
-    while True:
-        game = driver.execute_script("return window.arenaLongGame")
-        if game["done"]:
-            return game["lines"]
-        if game["lines"] != lines:
-            lines, moved = game["lines"], time.monotonic()
-        elif time.monotonic() - moved > harness.TIMEOUT:
-            raise harness.WaitTimeout(f"waited {harness.TIMEOUT:.0f} s for the long game's "
-                                      f"next line; it has typed {lines}")
-        time.sleep(0.1)
-
-
 class Suite:
     def __init__(self, browser, other, context):
         self.browser, self.other = browser, other
@@ -204,7 +112,7 @@ class Suite:
     def fresh(self, driver=None, url=None) -> harness.Page:
         """A new game on a page that keeps none."""
         driver = driver or self.driver
-        clear_storage(driver, url or self.url)
+        harness.clear_storage(driver, url or self.url)
         page = harness.Page(driver, url or self.url)
         page.wait()
         return page
@@ -390,7 +298,7 @@ class Suite:
             link = page.js("return window.arenaShareLink()")
             if not link.startswith(self.url + "#"):
                 problems.append(f"the link {link[:80]!r}")
-            clear_storage(self.other.driver, self.url)
+            harness.clear_storage(self.other.driver, self.url)
             self.other.driver.get("about:blank")
             other = harness.Page(self.other.driver, link, keep=True)
             other.wait()
@@ -441,7 +349,7 @@ class Suite:
         first_screen = self.fresh().screen()
         problems = []
         for what, fragment in cases:
-            clear_storage(self.driver, self.url)
+            harness.clear_storage(self.driver, self.url)
             # From another page: a fragment alone would not load the page again.
             self.driver.get("about:blank")
             page = harness.Page(self.driver, self.url + fragment, keep=True)
@@ -476,7 +384,7 @@ class Suite:
         ]
         problems = []
         for what, script in cases:
-            clear_storage(self.driver, self.url)
+            harness.clear_storage(self.driver, self.url)
             added = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                                 {"source": script})
             try:
@@ -605,7 +513,7 @@ class Suite:
         """A long game comes back whole: the same screen's end and board after a reload; the
         time it took is printed (a benchmark: no bound is tested)."""
         page = self.fresh()
-        lines = play_long_game(self.driver, fights)
+        lines = harness.play_long_game(self.driver, fights)
         page.wait()
         before = page.screen().split("\n")[-40:]
         state = page.js("return window.arenaState()")
@@ -638,8 +546,8 @@ def scripts_named_by_content(index: pathlib.Path) -> list:
     return problems
 
 
-BROWSER = harness.Browser("kept", harness.DESKTOP)
-OTHER_BROWSER = harness.Browser("kept-other", harness.DESKTOP)
+BROWSER = harness.Browser("kept", harness.DESKTOP.size)
+OTHER_BROWSER = harness.Browser("kept-other", harness.DESKTOP.size)
 
 
 def tests(args, context) -> list:

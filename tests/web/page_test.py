@@ -25,9 +25,6 @@ from selenium.webdriver.common.keys import Keys
 import arena_model
 import harness
 
-PHONE = harness.PHONE
-DESKTOP = harness.DESKTOP
-
 # Sessions for window.arenaState(), and what each brings.
 STATE_SESSIONS = [
     ("long_session", "adds, changes, typing ahead, a word, two fights, a refused Ogre Wizard"),
@@ -98,16 +95,6 @@ def first_difference(got, expected) -> str:
     return ""
 
 
-def axe(page: harness.Page, source: str) -> list:
-    page.js(source)
-    result = page.driver.execute_async_script(
-        "const done = arguments[arguments.length - 1];"
-        "axe.run(document).then((r) => done(r.violations.map((v) => "
-        "  [v.id, v.nodes.map((n) => n.target.join(' ')).slice(0, 3).join(', ')])),"
-        "  (e) => done([['axe failed', String(e)]]));")
-    return [f"{rule}: {nodes}" for rule, nodes in result]
-
-
 # A fight that runs several turns: two heroes, then Fight 2 Heroes, slots 1 and 2.
 FIGHT_START = ["1\n", "1\n", "1\n", "12\n", "4\n", "1\n", "1\n", "3\n", "5\n", "5\n", "3\n",
                "2\n", "1\n", "2\n"]
@@ -136,25 +123,13 @@ class Suite:
         if facts != model.facts:
             return [f"the model disagrees with the transcript: {facts[:3]} ... / {model.facts[:3]} ..."]
         page = harness.Page(self.desktop, self.url)
-        problems = []
-        for i in range(len(chunks) + 1):
-            expected = model.waits[i]
-            waiting = page.wait()
-            if waiting != (expected is not None):
-                return problems + [f"before line {i + 1}: the page {'waits' if waiting else 'ended'}"]
-            if not waiting:
-                break
-            got = page.js("return window.arenaState()")
-            difference = first_difference(got, expected)
+
+        def check(i: int, expected: dict) -> list:
+            difference = first_difference(page.js("return window.arenaState()"), expected)
             if difference:
-                return problems + [f"before line {i + 1}: {difference}"]
-            problems += [f"before line {i + 1}: {p}"
-                         for p in board_problems(self.desktop.execute_async_script(BOARD_JS),
-                                                 expected)]
-            if problems:
-                return problems
-            page.send(chunks[i] if i < len(chunks) else harness.CTRL_D)
-        return problems
+                return [difference]
+            return board_problems(self.desktop.execute_async_script(BOARD_JS), expected)
+        return harness.walk(page, chunks, model.waits, check)
 
     def state_is_a_copy(self) -> list:
         """A script that changes what arenaState() gave changes nothing of the page's."""
@@ -254,22 +229,10 @@ class Suite:
     def tap_key(self, key: str) -> None:
         """A key of the keypad's; End, away from it, asks first."""
         if key == "EndInput":
-            self.tap("#end-ask")
-            self.tap("#end-yes")
+            harness.tap(self.phone, "#end-ask")
+            harness.tap(self.phone, "#end-yes")
         else:
-            self.tap(f'#keypad button[data-key="{key}"]')
-
-    def tap(self, selector: str) -> None:
-        box = self.phone.execute_script(
-            "const b = document.querySelector(arguments[0]);"
-            "b.scrollIntoView({block: 'nearest'});"
-            "const r = b.getBoundingClientRect();"
-            "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
-        point = {"x": box[0], "y": box[1]}
-        self.phone.execute_cdp_cmd("Input.dispatchTouchEvent",
-                                   {"type": "touchStart", "touchPoints": [point]})
-        self.phone.execute_cdp_cmd("Input.dispatchTouchEvent",
-                                   {"type": "touchEnd", "touchPoints": []})
+            harness.tap(self.phone, f'#keypad button[data-key="{key}"]')
 
     def phone_layout(self) -> list:
         page = harness.Page(self.phone, self.url)
@@ -309,18 +272,18 @@ class Suite:
         problems = []
         page = harness.Page(self.browsers[browser].driver, self.url)
         page.wait()
-        problems += [f"at the start: {p}" for p in axe(page, self.axe_source)]
+        problems += [f"at the start: {p}" for p in harness.axe_violations(page, self.axe_source)]
         page.play(FIGHT_START + ["4\n", "0\n"], end=False)
         page.wait()
-        problems += [f"mid-fight: {p}" for p in axe(page, self.axe_source)]
+        problems += [f"mid-fight: {p}" for p in harness.axe_violations(page, self.axe_source)]
         page.play(["4\n", "4\n"], end=True)
         page.wait()
-        problems += [f"at game over: {p}" for p in axe(page, self.axe_source)]
+        problems += [f"at game over: {p}" for p in harness.axe_violations(page, self.axe_source)]
         return problems
 
 
-DESKTOP_BROWSER = harness.Browser("desktop", DESKTOP)
-PHONE_BROWSER = harness.Browser("phone", setup=harness.phone())
+DESKTOP_BROWSER = harness.Browser("desktop", harness.DESKTOP.size)
+PHONE_BROWSER = harness.Browser("phone", setup=harness.touch_screen(harness.PHONE))
 
 
 def tests(args, context) -> list:

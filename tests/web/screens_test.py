@@ -31,8 +31,8 @@ from selenium.webdriver.common.keys import Keys
 
 import harness
 
-PHONE, SMALL_PHONE, SIDEWAYS = (390, 844), (360, 640), (844, 390)
-DESKTOP, ZOOMED = (1280, 800), (640, 400)
+PHONE, SMALL_PHONE, SIDEWAYS = harness.PHONE, harness.SMALL_PHONE, harness.SIDEWAYS
+DESKTOP, ZOOMED = harness.DESKTOP, harness.ZOOMED
 
 # Two heroes, then Fight 2 Heroes, slots 1 and 2: the last answer leaves the first bonus asked.
 FIGHT_START = ["1\n", "1\n", "1\n", "12\n", "4\n", "1\n", "1\n", "3\n", "5\n", "5\n", "3\n",
@@ -117,29 +117,10 @@ def layout_problems(facts: dict, over: bool = False) -> list:
     return problems
 
 
-def emulate(driver, size: tuple, mobile: bool) -> None:
-    """A window of this size: a phone (touch, its orientation following the size) or a
-    desktop's window, whose CSS size is also that of a larger one zoomed in."""
-    width, height = size
-    metrics = {"width": width, "height": height, "deviceScaleFactor": 2 if mobile else 1,
-               "mobile": mobile}
-    if mobile:
-        metrics["screenOrientation"] = ({"type": "portraitPrimary", "angle": 0}
-                                        if height >= width else
-                                        {"type": "landscapePrimary", "angle": 90})
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
-
-
 def media(driver, **features) -> None:
     """CSS media features as a system would set them (prefers_color_scheme="light"...)."""
     driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": [
         {"name": name.replace("_", "-"), "value": value} for name, value in features.items()]})
-
-
-def touch_setup(driver) -> None:
-    emulate(driver, PHONE, True)
-    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
-                           {"enabled": True, "maxTouchPoints": 5})
 
 
 def laptop_setup(driver) -> None:
@@ -148,30 +129,13 @@ def laptop_setup(driver) -> None:
         "Object.defineProperty(Navigator.prototype, 'maxTouchPoints', {get: () => 5});"})
 
 
-TOUCH = harness.Browser("touch", setup=touch_setup)
-DESKTOP_BROWSER = harness.Browser("desktop", DESKTOP)
-LAPTOP = harness.Browser("laptop", DESKTOP, setup=laptop_setup)
-
-
-def key_centre(driver, selector: str, dx: float = 0, dy: float = 0) -> dict:
-    x, y = driver.execute_script(
-        "const r = document.querySelector(arguments[0]).getBoundingClientRect();"
-        "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
-    return {"x": x + dx, "y": y + dy}
+TOUCH = harness.Browser("touch", setup=harness.touch_screen(PHONE))
+DESKTOP_BROWSER = harness.Browser("desktop", DESKTOP.size)
+LAPTOP = harness.Browser("laptop", DESKTOP.size, setup=laptop_setup)
 
 
 def key(name: str) -> str:
     return f'#keypad button[data-key="{name}"]'
-
-
-def touch(driver, kind: str, points: list) -> None:
-    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
-
-
-def tap(driver, selector: str) -> None:
-    point = key_centre(driver, selector)
-    touch(driver, "touchStart", [point])
-    touch(driver, "touchEnd", [])
 
 
 def hardware_keys(driver, keys: str) -> None:
@@ -188,26 +152,21 @@ def native_problems(page: harness.Page, game: str, chunks: list) -> list:
     return harness.compare(page.screen(), page.exit_status(), native_screen, native_status)
 
 
-# Sizes for the layout at every wait: (name, browser, size, mobile).
-SCREENS = [
-    ("phone", TOUCH, PHONE, True),
-    ("small_phone", TOUCH, SMALL_PHONE, True),
-    ("phone_sideways", TOUCH, SIDEWAYS, True),
-    ("desktop", DESKTOP_BROWSER, DESKTOP, False),
-    ("desktop_zoomed_200", DESKTOP_BROWSER, ZOOMED, False),
-]
+# The layout at every wait, on every screen: (browser, screen).
+SCREENS = [(TOUCH if screen.mobile else DESKTOP_BROWSER, screen) for screen in harness.SCREENS]
 
-# Turns and resizes at a prompt: (name, browser, mobile, sizes in turn, answer typed first;
-# None: as much as fills the prompt's rows at the first size, where the cursor waits at the
-# end of the last row for the next character to wrap it).
+# Turns and resizes at a prompt: (name, browser, screens in turn, answer typed first; None:
+# as much as fills the prompt's rows at the first screen, where the cursor waits at the end of
+# the last row for the next character to wrap it).
 ROTATIONS = [
-    ("phone_turned_with_the_rows_filled", TOUCH, True,
+    ("phone_turned_with_the_rows_filled", TOUCH,
      [SMALL_PHONE, PHONE, SIDEWAYS, SMALL_PHONE], None),
-    ("phone_turned_at_bonus", TOUCH, True,
+    ("phone_turned_at_bonus", TOUCH,
      [PHONE, SIDEWAYS, PHONE, SMALL_PHONE, SIDEWAYS, SMALL_PHONE, PHONE], "4"),
-    ("phone_turned_at_bonus_untyped", TOUCH, True, [SIDEWAYS, PHONE, SIDEWAYS], ""),
-    ("desktop_resized_at_bonus", DESKTOP_BROWSER, False,
-     [DESKTOP, (700, 800), (480, 700), ZOOMED, DESKTOP], "4"),
+    ("phone_turned_at_bonus_untyped", TOUCH, [SIDEWAYS, PHONE, SIDEWAYS], ""),
+    ("desktop_resized_at_bonus", DESKTOP_BROWSER,
+     [DESKTOP, harness.Screen("desktop_700x800", 700, 800, False),
+      harness.Screen("desktop_480x700", 480, 700, False), ZOOMED, DESKTOP], "4"),
 ]
 
 # Overlapping and sliding taps at the main menu, then a tap on Enter: touch steps, each
@@ -248,16 +207,16 @@ class Suite:
         self.url, self.game, self.site, self.axe_source = url, game, site, axe_source
 
     @staticmethod
-    def fresh(browser: harness.Browser, size: tuple, mobile: bool):
+    def fresh(browser: harness.Browser, screen: harness.Screen):
         driver = browser.driver
-        emulate(driver, size, mobile)
+        harness.emulate(driver, screen)
         media(driver, prefers_color_scheme="dark")
         return driver
 
-    def screens(self, browser, size, mobile) -> list:
+    def screens(self, browser, screen) -> list:
         """The layout at every wait of a session that adds two heroes and fights, and at its
         game over."""
-        driver = self.fresh(browser, size, mobile)
+        driver = self.fresh(browser, screen)
         page = harness.Page(driver, self.url)
         chunks = FIGHT_START + ["4\n", "0\n", "4\n"]
         for n, chunk in enumerate(chunks + [None]):
@@ -279,12 +238,12 @@ class Suite:
             return [f"at game over, no New game among {facts['controls']}"]
         return [f"at game over: {p}" for p in layout_problems(facts, over=True)]
 
-    def rotations(self, browser, mobile, sizes, typed) -> list:
+    def rotations(self, browser, sizes, typed) -> list:
         """At the first bonus prompt, with typed typed, the window turns or changes size: the
         prompt line stays whole with the answer after it and on the screen, the font and the
         terminal's columns are a fresh page's at that size; then the answer is finished and the
         screen is the native game's."""
-        driver = self.fresh(browser, sizes[0], mobile)
+        driver = self.fresh(browser, sizes[0])
         page = harness.Page(driver, self.url)
         page.play(FIGHT_START, end=False)
         page.wait()
@@ -296,7 +255,7 @@ class Suite:
         problems = []
         seen = {}
         for size in sizes:
-            emulate(driver, size, mobile)
+            harness.emulate(driver, size)
             # Resize observers run before the frame after the next.
             page.frames(3)
             facts = page.js(LAYOUT_JS)
@@ -312,7 +271,7 @@ class Suite:
         problems += native_problems(page, self.game, FIGHT_START + [typed + "4\n"])
         # The rows are what the controls of the question asked leave; the width is the size's.
         for size, (font, columns) in seen.items():
-            emulate(driver, size, mobile)
+            harness.emulate(driver, size)
             fresh = harness.Page(driver, self.url)
             fresh.wait()
             facts = fresh.js(LAYOUT_JS)
@@ -324,10 +283,10 @@ class Suite:
     # Focus.
 
     def tapped_key_then_enter(self) -> list:
-        driver = self.fresh(TOUCH, PHONE, True)
+        driver = self.fresh(TOUCH, PHONE)
         page = harness.Page(driver, self.url)
         page.wait()
-        tap(driver, key("1"))
+        harness.tap(driver, key("1"))
         focused = page.js("return document.activeElement.dataset.key || null")
         hardware_keys(driver, "\n")
         problems = [f"the tapped key {focused!r} keeps the focus"] if focused else []
@@ -336,10 +295,10 @@ class Suite:
     def tapped_terminal(self) -> list:
         """A tap on a touch page's terminal gives its text box no focus (no phone keyboard
         over the keypad); the keyboard still types."""
-        driver = self.fresh(TOUCH, PHONE, True)
+        driver = self.fresh(TOUCH, PHONE)
         page = harness.Page(driver, self.url)
         page.wait()
-        tap(driver, "#terminal")
+        harness.tap(driver, "#terminal")
         page.frames(2)
         problems = []
         state = page.js("const t = document.querySelector('.terminal-input');"
@@ -352,7 +311,7 @@ class Suite:
     def board_click_then_keys(self) -> list:
         """On a desktop, keys typed after a click on the board go to the game, and so do the
         keys after them."""
-        driver = self.fresh(DESKTOP_BROWSER, DESKTOP, False)
+        driver = self.fresh(DESKTOP_BROWSER, DESKTOP)
         page = harness.Page(driver, self.url)
         page.wait()
         ActionChains(driver).move_to_element(driver.find_element("id", "slots-heading")) \
@@ -365,7 +324,7 @@ class Suite:
     def touch_laptop(self) -> list:
         """A touch screen with a fine main pointer: the keyboard's page (no keypad, no End:
         Ctrl-D is at hand), its terminal focused."""
-        driver = self.fresh(LAPTOP, DESKTOP, False)
+        driver = self.fresh(LAPTOP, DESKTOP)
         page = harness.Page(driver, self.url)
         page.wait()
         state = page.js("return [navigator.maxTouchPoints,"
@@ -383,29 +342,32 @@ class Suite:
     # Taps.
 
     def taps(self, steps, typed) -> list:
-        driver = self.fresh(TOUCH, PHONE, True)
+        driver = self.fresh(TOUCH, PHONE)
         page = harness.Page(driver, self.url)
         page.wait()
         for kind, fingers in steps:
-            touch(driver, kind, [dict(key_centre(driver, key(k), dx, dy), id=finger)
-                                 for finger, (k, dx, dy) in fingers.items()])
+            harness.touch_event(driver, kind, [
+                dict(harness.centre(driver, key(k), dx, dy), id=finger)
+                for finger, (k, dx, dy) in fingers.items()])
         page.frames(2)
         line = page.js(CURSOR_LINE_JS)["line"]
         if line != "action:" + typed:
             return [f"the line shows {line!r} after the taps, expected {'action:' + typed!r}"]
-        tap(driver, key("Enter"))
+        harness.tap(driver, key("Enter"))
         return native_problems(page, self.game, [typed + "\n"])
 
     def answer_slides(self) -> list:
         """A tap on an answer that slides on it chooses it, as a tap that does not."""
-        driver = self.fresh(TOUCH, PHONE, True)
+        driver = self.fresh(TOUCH, PHONE)
         page = harness.Page(driver, self.url)
         page.wait()
         answer = '#answers button[data-answer="1"]'
-        touch(driver, "touchStart", [dict(key_centre(driver, answer, -20, -4), id=0)])
-        touch(driver, "touchMove", [dict(key_centre(driver, answer, 0, 4), id=0)])
-        touch(driver, "touchMove", [dict(key_centre(driver, answer, 20, 4), id=0)])
-        touch(driver, "touchEnd", [])
+        harness.touch_event(driver, "touchStart",
+                            [dict(harness.centre(driver, answer, -20, -4), id=0)])
+        harness.touch_event(driver, "touchMove", [dict(harness.centre(driver, answer, 0, 4), id=0)])
+        harness.touch_event(driver, "touchMove",
+                            [dict(harness.centre(driver, answer, 20, 4), id=0)])
+        harness.touch_event(driver, "touchEnd", [])
         page.wait()
         focused = page.js("return document.activeElement.dataset.answer || null")
         problems = [f"the answer {focused} keeps the focus"] if focused else []
@@ -414,12 +376,12 @@ class Suite:
     # End.
 
     def end_is_away_from_enter(self) -> list:
-        driver = self.fresh(TOUCH, PHONE, True)
+        driver = self.fresh(TOUCH, PHONE)
         page = harness.Page(driver, self.url)
         page.wait()
         problems = []
-        for size in (PHONE, SMALL_PHONE, SIDEWAYS):
-            emulate(driver, size, True)
+        for size in harness.PHONES:
+            harness.emulate(driver, size)
             page.frames(3)
             page.js("document.getElementById('end-confirm').hidden = false")
             rects = page.js("return ['#end-ask', '#end-yes', arguments[0]].map((s) => {"
@@ -437,7 +399,7 @@ class Suite:
         return problems
 
     def end_asks(self, taps, ends) -> list:
-        driver = self.fresh(TOUCH, PHONE, True)
+        driver = self.fresh(TOUCH, PHONE)
         page = harness.Page(driver, self.url)
         page.wait()
         page.send("1\n")
@@ -445,7 +407,7 @@ class Suite:
         before = page.screen()
         problems = []
         for n, selector in enumerate(taps):
-            tap(driver, selector)
+            harness.tap(driver, selector)
             page.frames(2)
             if n == 0:
                 shown = page.js(
@@ -470,7 +432,7 @@ class Suite:
     def light_theme(self) -> list:
         """Light where the system asks for it, on both pages and in the terminal, followed
         live; dark otherwise."""
-        driver = self.fresh(DESKTOP_BROWSER, DESKTOP, False)
+        driver = self.fresh(DESKTOP_BROWSER, DESKTOP)
         page = harness.Page(driver, self.url)
         page.wait()
         colours = ("const root = getComputedStyle(document.documentElement);"
@@ -500,7 +462,7 @@ class Suite:
         return problems
 
     def forced_colours(self) -> list:
-        driver = self.fresh(TOUCH, PHONE, True)
+        driver = self.fresh(TOUCH, PHONE)
         media(driver, forced_colors="active")
         page = harness.Page(driver, self.url)
         page.play(FIGHT_START + ["4\n", "0\n"], end=False)
@@ -521,7 +483,7 @@ class Suite:
     def reduced_motion(self) -> list:
         """Nothing moves: no transition and no animation anywhere (the Health bars among
         them), no blinking cursor; without the preference the cursor blinks again, live."""
-        driver = self.fresh(TOUCH, PHONE, True)
+        driver = self.fresh(TOUCH, PHONE)
         media(driver, prefers_color_scheme="dark", prefers_reduced_motion="reduce")
         page = harness.Page(driver, self.url)
         page.play(FIGHT_START + ["4\n", "0\n"], end=False)
@@ -549,31 +511,25 @@ class Suite:
 
     # axe-core.
 
-    def axe(self, browser, size, mobile, scheme) -> list:
+    def axe(self, browser, screen, scheme) -> list:
         problems = []
         for moment, chunks in AXE_MOMENTS:
-            driver = self.fresh(browser, size, mobile)
+            driver = self.fresh(browser, screen)
             media(driver, prefers_color_scheme=scheme)
             page = harness.Page(driver, self.url)
             page.play(chunks, end=False)
             page.wait()
             page.frames(30)
-            page.js(self.axe_source)
-            found = driver.execute_async_script(
-                "const done = arguments[arguments.length - 1];"
-                "axe.run(document).then((r) => done(r.violations.map((v) => "
-                "  [v.id, v.nodes.map((n) => n.target.join(' ')).slice(0, 3).join(', ')])),"
-                "  (e) => done([['axe failed', String(e)]]));")
-            problems += [f"{moment}: {rule}: {nodes}" for rule, nodes in found]
+            problems += [f"{moment}: {p}" for p in harness.axe_violations(page, self.axe_source)]
         return problems
 
     def screenshots(self, folder: pathlib.Path) -> None:
-        for name, browser, size, mobile, scheme in (
-                ("web-desktop.png", DESKTOP_BROWSER, DESKTOP, False, "dark"),
-                ("web-phone.png", TOUCH, PHONE, True, "dark"),
-                ("web-landscape.png", TOUCH, SIDEWAYS, True, "dark"),
-                ("web-light.png", DESKTOP_BROWSER, DESKTOP, False, "light")):
-            driver = self.fresh(browser, size, mobile)
+        for name, browser, screen, scheme in (
+                ("web-desktop.png", DESKTOP_BROWSER, DESKTOP, "dark"),
+                ("web-phone.png", TOUCH, PHONE, "dark"),
+                ("web-landscape.png", TOUCH, SIDEWAYS, "dark"),
+                ("web-light.png", DESKTOP_BROWSER, DESKTOP, "light")):
+            driver = self.fresh(browser, screen)
             media(driver, prefers_color_scheme=scheme)
             page = harness.Page(driver, self.url)
             page.play(FIGHT_START + ["4\n", "0\n", "4\n"], end=False)
@@ -588,11 +544,10 @@ def tests(args, context) -> list:
     if args.screenshots:
         suite.screenshots(pathlib.Path(args.screenshots))
         return []
-    named = [(f"screens.layout.{name}", functools.partial(suite.screens, browser, size, mobile))
-             for name, browser, size, mobile in SCREENS]
-    named += [(f"screens.turn.{name}",
-               functools.partial(suite.rotations, browser, mobile, sizes, typed))
-              for name, browser, mobile, sizes, typed in ROTATIONS]
+    named = [(f"screens.layout.{screen.name}", functools.partial(suite.screens, browser, screen))
+             for browser, screen in SCREENS]
+    named += [(f"screens.turn.{name}", functools.partial(suite.rotations, browser, sizes, typed))
+              for name, browser, sizes, typed in ROTATIONS]
     named += [("screens.focus.tapped_key_then_hardware_enter", suite.tapped_key_then_enter),
               ("screens.focus.tapped_terminal_on_touch", suite.tapped_terminal),
               ("screens.focus.board_click_then_keys", suite.board_click_then_keys),
@@ -606,10 +561,9 @@ def tests(args, context) -> list:
     named += [("screens.media.light_theme", suite.light_theme),
               ("screens.media.forced_colours", suite.forced_colours),
               ("screens.media.reduced_motion", suite.reduced_motion)]
-    named += [(f"screens.axe.{device}.{scheme}",
-               functools.partial(suite.axe, browser, size, mobile, scheme))
-              for device, browser, size, mobile in (("desktop", DESKTOP_BROWSER, DESKTOP, False),
-                                                    ("phone", TOUCH, PHONE, True))
+    named += [(f"screens.axe.{screen.name}.{scheme}",
+               functools.partial(suite.axe, browser, screen, scheme))
+              for browser, screen in ((DESKTOP_BROWSER, DESKTOP), (TOUCH, PHONE))
               for scheme in ("dark", "light")]
     return named
 

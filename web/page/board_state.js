@@ -1,7 +1,6 @@
-// What the board shows, kept from the game's events alone: the ten slots, the last fight as it
-// went (or the pair refused), its strikes by turn, and every fight of the game. No DOM: events
-// in, state out.
-export const slotCount = 10;
+// What the board shows, kept from the game's events alone: the arena's slots (as many as the
+// game says it has), the last fight as it went (or the pair refused, and why), its strikes by
+// turn, and every fight of the game. No DOM: events in, state out.
 
 const kindOf = (hero) => `${hero.race} ${hero.class}`;
 
@@ -10,8 +9,9 @@ export class BoardState {
         this.reset();
     }
 
+    // A new game: its arena has as many slots as the last one's, until the game says.
     reset() {
-        this.slots = new Array(slotCount).fill(null);
+        this.slots = new Array(this.slots ? this.slots.length : 0).fill(null);
         // The last fight asked for: {first, second, winner, refused, health, turn}. winner is
         // null while it runs, 0 when it ended with no winner or was refused; health is
         // [first's, second's] as the fight left them (null when refused); turn is the turn
@@ -48,8 +48,12 @@ export class BoardState {
         this.asked = null;
     }
 
+    isSlot(n) {
+        return Number.isInteger(n) && n >= 1 && n <= this.slots.length;
+    }
+
     hero(slot) {
-        return slot >= 1 && slot <= slotCount ? this.slots[slot - 1] : null;
+        return this.isSlot(slot) ? this.slots[slot - 1] : null;
     }
 
     event(event) {
@@ -60,9 +64,14 @@ export class BoardState {
             this.asked = null;
         }
         switch (event.type) {
+        case "arenaOpened":
+            if (Number.isInteger(event.slots) && event.slots >= 0) {
+                this.slots = new Array(event.slots).fill(null);
+            }
+            break;
         case "heroPlaced": {
             const { slot, type, ...fields } = event;
-            if (slot >= 1 && slot <= slotCount) {
+            if (this.isSlot(slot)) {
                 this.marked = { slot, how: this.slots[slot - 1] === null ? "added" : "changed" };
                 this.slots[slot - 1] = { ...fields, weapon: { ...event.weapon } };
             }
@@ -149,20 +158,17 @@ export class BoardState {
         return this.fights[this.fights.length - 1];
     }
 
-    // Why the game refused a pair, in the order it tests them.
-    refusal({ first, second }) {
-        for (const n of [first, second]) {
-            if (!(n >= 1 && n <= slotCount)) {
-                return `there is no slot ${n}`;
-            }
+    // Why the game refused a pair, as it says: the fault it found and the number at fault.
+    refusal({ why, slot }) {
+        switch (why) {
+        case "noSlot":
+            return `there is no slot ${slot}`;
+        case "noHero":
+            return `slot ${slot} holds no hero`;
+        case "sameSlot":
+            return "a hero cannot fight itself";
         }
-        for (const n of [first, second]) {
-            const h = this.hero(n);
-            if (h === null || h.health <= 0) {
-                return `slot ${n} holds no hero`;
-            }
-        }
-        return "a hero cannot fight itself";
+        return "the game refused them";
     }
 
     // The fight's outcome in a sentence, or null while none has one.

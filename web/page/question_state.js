@@ -1,14 +1,10 @@
 // The question the game asks, kept from its events alone, and the answers a player can give
-// it in a tap: the menus' entries in the game's own words, the slots with their heroes, a
-// bonus's attack or defence. No DOM: events in, the question and its answers out.
-export const slotCount = 10;
-
-// The game reads a bonus of 4 as the attack bonus and any other number as the defence bonus.
-export const attackAnswer = 4;
-export const defenceAnswer = 0;
-
+// it in a tap: the menus' entries and the bonus's answers in the game's own words, the slots
+// (as many as the game's arena has) with their heroes. No DOM: events in, the question and its
+// answers out.
 const slotKinds = new Set(["slotToChange", "firstHero", "secondHero"]);
-const menuKinds = new Set(["mainMenu", "fightMenu", "race", "class"]);
+// The questions whose answers the game's event lists.
+const listedKinds = new Set(["mainMenu", "fightMenu", "race", "class", "bonus"]);
 const exchanges = new Set(["direct", "special", "magic"]);
 
 // What each question is, said above its answers.
@@ -25,12 +21,8 @@ const captions = {
 };
 const exchangeNames = { direct: "Direct", special: "Special", magic: "Magic" };
 
-function isSlot(n) {
-    return Number.isInteger(n) && n >= 1 && n <= slotCount;
-}
-
-// A menu's entries as the event gives them, those that are whole answers with a text.
-function menuChoices(choices) {
+// A question's answers as the event lists them, those that are whole answers with a text.
+function listedChoices(choices) {
     if (!Array.isArray(choices)) {
         return [];
     }
@@ -43,30 +35,41 @@ export class QuestionState {
         this.reset();
     }
 
+    // A new game: its arena has as many slots as the last one's, until the game says.
     reset() {
         // The latest read the game named: {kind, choices} or for a bonus {kind, slot,
-        // exchange}; null before the first and once the game is over.
+        // exchange, bonus, choices}; null before the first and once the game is over.
         this.asked = null;
         // Each slot's hero as the player knows it ("Elf Wizard"), null while empty.
-        this.heroes = new Array(slotCount).fill(null);
+        this.heroes = new Array(this.heroes ? this.heroes.length : 0).fill(null);
+    }
+
+    isSlot(n) {
+        return Number.isInteger(n) && n >= 1 && n <= this.heroes.length;
     }
 
     event(event) {
         switch (event.type) {
+        case "arenaOpened":
+            if (Number.isInteger(event.slots) && event.slots >= 0) {
+                this.heroes = new Array(event.slots).fill(null);
+            }
+            break;
         case "question": {
             const asked = { kind: String(event.kind) };
             if (asked.kind === "bonus") {
                 asked.slot = event.slot;
                 asked.exchange = event.exchange;
+                asked.bonus = event.bonus;
             }
-            if (menuKinds.has(asked.kind)) {
-                asked.choices = menuChoices(event.choices);
+            if (listedKinds.has(asked.kind)) {
+                asked.choices = listedChoices(event.choices);
             }
             this.asked = asked;
             break;
         }
         case "heroPlaced":
-            if (isSlot(event.slot)) {
+            if (this.isSlot(event.slot)) {
                 this.heroes[event.slot - 1] = `${event.race} ${event.class}`;
             }
             break;
@@ -94,17 +97,12 @@ export class QuestionState {
         if (asked === null) {
             return [];
         }
-        if (menuKinds.has(asked.kind)) {
+        if (listedKinds.has(asked.kind)) {
             return asked.choices.map((c) => ({ ...c }));
         }
         if (slotKinds.has(asked.kind)) {
             return this.heroes.map((hero, i) => ({ answer: i + 1, text: hero || "empty",
                                                    empty: hero === null }));
-        }
-        if (asked.kind === "bonus") {
-            // The game's own words for the two, as its bonus prompt spells them.
-            return [{ answer: attackAnswer, text: "Atack" },
-                    { answer: defenceAnswer, text: "Defence" }];
         }
         return [];
     }
@@ -116,10 +114,11 @@ export class QuestionState {
             return "";
         }
         if (asked.kind === "bonus") {
-            const hero = isSlot(asked.slot) ? this.heroes[asked.slot - 1] : null;
+            const hero = this.isSlot(asked.slot) ? this.heroes[asked.slot - 1] : null;
             const exchange = exchanges.has(asked.exchange) ? exchangeNames[asked.exchange]
                                                            : String(asked.exchange);
-            return `${exchange} exchange: +4 bonus for ${asked.slot}${hero ? ` ${hero}` : ""}`;
+            return `${exchange} exchange: +${asked.bonus} bonus for ${asked.slot}`
+                + (hero ? ` ${hero}` : "");
         }
         return captions[asked.kind] || "";
     }

@@ -18,7 +18,9 @@ const strike = (exchange, striker, struck, damage, health) => ({
 });
 const ended = (winner) => ({ type: "fightEnded", winner });
 const restored = (slot, health = 50) => ({ type: "healthRestored", slot, health });
-const refused = (first, second) => ({ type: "fightRefused", first, second });
+// A refused pair, with why as the game tells it.
+const refused = (first, second, why, slot) => ({ type: "fightRefused", first, second, why, slot });
+const opened = (slots) => ({ type: "arenaOpened", slots });
 const asked = (kind) => ({ type: "question", kind });
 
 const twoHeroes = [placed(1, "Human", "Warior"), placed(2, "Elf", "Murderer")];
@@ -30,12 +32,18 @@ for (let n = 1; n <= 10; n++) {
     tenTurns.push(turn(n), strike("special", 1, 2, 1, 50 - n), strike("special", 2, 1, 0, 50));
 }
 tenTurns.push(ended(0), restored(1), restored(2));
+const secondWins = [...twoHeroes, begun(1, 2), turn(1), strike("direct", 1, 2, 8, 42),
+    strike("direct", 2, 1, 50, 0), ended(2), restored(1), restored(2)];
+const inTheLastSlot = [placed(1, "Human", "Warior"), placed(10, "Ogre", "Murderer", 60),
+    begun(10, 1), turn(1), strike("direct", 10, 1, 5, 45), strike("direct", 1, 10, 61, -1),
+    ended(1), restored(10, 60), restored(1)];
 const bothFall = [...twoHeroes, begun(2, 1), turn(1), strike("direct", 2, 1, 51, -1),
     strike("direct", 1, 2, 54, -4), ended(1), restored(2), restored(1)];
 
-function play(events) {
+// The board after a game's events, which open with the arena's ten slots.
+function play(events, start = [opened(10)]) {
     const board = new BoardState();
-    for (const event of events) {
+    for (const event of [...start, ...events]) {
         board.event(event);
     }
     return board;
@@ -48,12 +56,20 @@ const cases = [
      { first: 1, second: 2, winner: 1, refused: false, health: [46, -3], turn: 2 },
      ["Human Warior", "Elf Murderer"], [2, 1],
      "Slot 1 (Human Warior) beats slot 2 (Elf Murderer) in turn 2."],
+    ["a fight the second hero wins alone", secondWins,
+     { first: 1, second: 2, winner: 2, refused: false, health: [0, 42], turn: 1 },
+     ["Human Warior", "Elf Murderer"], [2],
+     "Slot 2 (Elf Murderer) beats slot 1 (Human Warior) in the first turn."],
+    ["a fight of the arena's last slot", inTheLastSlot,
+     { first: 10, second: 1, winner: 1, refused: false, health: [-1, 45], turn: 1 },
+     ["Ogre Murderer", "Human Warior"], [2],
+     "Slot 1 (Human Warior) beats slot 10 (Ogre Murderer) in the first turn."],
     ["ten turns with no winner", tenTurns,
      { first: 1, second: 2, winner: 0, refused: false, health: [50, 40], turn: 10 },
      ["Human Warior", "Elf Murderer"], [2, 2, 2, 2, 2, 2, 2, 2, 2, 2],
      "No winner after ten turns: slot 1 (Human Warior) and slot 2 (Elf Murderer) both stand."],
     ["a refused pair after a fight: the numbers as typed, no Health, no strikes",
-     [...wonInTurn2, refused(12, 3)],
+     [...wonInTurn2, refused(12, 3, "noSlot", 12)],
      { first: 12, second: 3, winner: 0, refused: true, health: null, turn: 0 }, null, [],
      "Slots 12 and 3 cannot fight: there is no slot 12."],
     ["a Change after the fight renames nothing of it",
@@ -105,16 +121,41 @@ test("a strike by a hero already down is marked fallen", () => {
                      [false, false, false]);
 });
 
-test("why a pair is refused, in the order the game tests it", () => {
+test("why a pair is refused, as the game says it", () => {
+    // Each row: the pair, why and the number at fault as the game tells them, what is said.
     const rows = [
-        [12, 3, "there is no slot 12"], [1, 0, "there is no slot 0"],
-        [-2147483648, 1, "there is no slot -2147483648"], [3, 1, "slot 3 holds no hero"],
-        [1, 3, "slot 3 holds no hero"], [2, 2, "a hero cannot fight itself"],
+        [12, 3, "noSlot", 12, "there is no slot 12"], [1, 0, "noSlot", 0, "there is no slot 0"],
+        [-2147483648, 1, "noSlot", -2147483648, "there is no slot -2147483648"],
+        [3, 1, "noHero", 3, "slot 3 holds no hero"], [1, 3, "noHero", 3, "slot 3 holds no hero"],
+        [2, 2, "sameSlot", 2, "a hero cannot fight itself"],
+        // The game's reason, not the board's guess: slot 2 holds a hero as far as it knows.
+        [1, 2, "noHero", 2, "slot 2 holds no hero"],
+        [1, 2, "somethingNew", 1, "the game refused them"],
     ];
-    for (const [first, second, why] of rows) {
-        const board = play([...twoHeroes, refused(first, second)]);
-        assert.equal(board.result(), `Slots ${first} and ${second} cannot fight: ${why}.`);
+    for (const [first, second, why, slot, said] of rows) {
+        const board = play([...twoHeroes, refused(first, second, why, slot)]);
+        assert.equal(board.result(), `Slots ${first} and ${second} cannot fight: ${said}.`);
     }
+});
+
+test("the arena has the slots the game says it has", () => {
+    // Each row: the slots told, the slots placed, what the board holds, the slot marked new.
+    const rows = [
+        [null, [1], [], null],
+        [3, [1, 3, 4], ["Elf Wizard", null, "Elf Wizard"], 3],
+        [10, [10, 11, 0], [...new Array(9).fill(null), "Elf Wizard"], 10],
+        [12, [12], [...new Array(11).fill(null), "Elf Wizard"], 12],
+    ];
+    for (const [slots, placedIn, held, marked] of rows) {
+        const board = play(placedIn.map((n) => placed(n, "Elf", "Wizard")),
+                           slots === null ? [] : [opened(slots)]);
+        assert.deepEqual(board.snapshot().slots.map((h) => h && `${h.race} ${h.class}`), held);
+        assert.deepEqual(board.marked, marked && { slot: marked, how: "added" });
+    }
+    // A new game has the last one's slots, empty, until its game says.
+    const board = play([placed(2, "Elf", "Wizard")], [opened(3)]);
+    board.reset();
+    assert.deepEqual(board.snapshot().slots, [null, null, null]);
 });
 
 test("new and changed last until the player's next action", () => {
@@ -127,7 +168,7 @@ test("new and changed last until the player's next action", () => {
         [[placed(1, "Human", "Warior"), asked("mainMenu"), asked("fightMenu")], null],
         [[...twoHeroes, placed(1, "Ogre", "Murderer", 60)], { slot: 1, how: "changed" }],
         [[...twoHeroes, begun(1, 2)], null],
-        [[...twoHeroes, refused(1, 1)], null],
+        [[...twoHeroes, refused(1, 1, "sameSlot", 1)], null],
     ];
     for (const [events, marked] of rows) {
         assert.deepEqual(play(events).marked, marked);
@@ -135,7 +176,7 @@ test("new and changed last until the player's next action", () => {
 });
 
 test("every fight of the game, in order, and how the game-over panel says it", () => {
-    const board = play([...wonInTurn2, refused(12, 3), ...tenTurns.slice(2),
+    const board = play([...wonInTurn2, refused(12, 3, "noSlot", 12), ...tenTurns.slice(2),
                         begun(2, 1), turn(1), strike("direct", 2, 1, 1, 49)]);
     assert.deepEqual(board.fights.map(fightLine), [
         ["Slot 1 Human Warior against slot 2 Elf Murderer", "slot 1 won in 2 turns"],

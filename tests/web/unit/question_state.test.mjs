@@ -15,13 +15,19 @@ const placed = (slot, race, heroClass) => ({ type: "heroPlaced", slot, race, cla
     streinght: 8, agility: 2, magic: 10, health: 50, armor: 4,
     weapon: { name: "Wong Sword", bonus: 5 } });
 const asked = (kind, fields = {}) => ({ type: "question", kind, ...fields });
+// The bonus question as the game asks it: its answers and its size in the game's words.
+const bonusChoices = [{ answer: 4, text: "Atack" }, { answer: 0, text: "Defence" }];
+const bonus = (slot, exchange) => asked("bonus", { slot, exchange, bonus: 4,
+                                                   choices: bonusChoices });
+const opened = (slots) => ({ type: "arenaOpened", slots });
 const slots = (names) => names.map((name, i) => ({ answer: i + 1, text: name || "empty",
                                                     empty: !name }));
 const empty = new Array(10).fill(null);
 
-function after(events) {
+// The state after a game's events, which open with the arena's ten slots.
+function after(events, start = [opened(10)]) {
     const state = new QuestionState();
-    for (const event of events) {
+    for (const event of [...start, ...events]) {
         state.event(event);
     }
     return state;
@@ -44,12 +50,19 @@ test("the question waited on and its answers, after the events", async (t) => {
              placed(1, "Human", "Murderer"), asked("firstHero")], { kind: "firstHero" },
             slots(["Human Murderer", null, "Ogre Warior", ...empty.slice(3)])],
         ["a slot beyond the arena names nothing",
-            [placed(11, "Elf", "Wizard"), asked("secondHero")], { kind: "secondHero" },
-            slots(empty)],
-        ["a bonus: the slot, the exchange; Atack 4 or Defence",
-            [asked("bonus", { slot: 2, exchange: "special" })],
-            { kind: "bonus", slot: 2, exchange: "special" },
-            [{ answer: 4, text: "Atack" }, { answer: 0, text: "Defence" }]],
+            [placed(11, "Elf", "Wizard"), placed(0, "Elf", "Wizard"), asked("secondHero")],
+            { kind: "secondHero" }, slots(empty)],
+        ["the arena's last slot names its hero",
+            [placed(10, "Ogre", "Murderer"), asked("firstHero")], { kind: "firstHero" },
+            slots([...empty.slice(1), "Ogre Murderer"])],
+        ["a bonus: the slot, the exchange; the answers the game lists",
+            [bonus(2, "special")], { kind: "bonus", slot: 2, exchange: "special" },
+            bonusChoices],
+        ["a bonus's answers are the game's, whatever they are",
+            [asked("bonus", { slot: 1, exchange: "magic", bonus: 4,
+                              choices: [{ answer: 9, text: "Up" }, { answer: 1, text: "Down" }] })],
+            { kind: "bonus", slot: 1, exchange: "magic" },
+            [{ answer: 9, text: "Up" }, { answer: 1, text: "Down" }]],
         ["a question asked again is still the question", [mainMenu, mainMenu],
             { kind: "mainMenu" }, mainMenu.choices],
         ["a menu's entries that are no whole answer with a text are left out",
@@ -67,6 +80,25 @@ test("the question waited on and its answers, after the events", async (t) => {
     }
 });
 
+test("the arena has the slots the game says it has", async (t) => {
+    const cases = [
+        // [what, events, the slots offered]
+        ["none before the game says", [placed(1, "Elf", "Wizard"), asked("firstHero")], []],
+        ["three", [opened(3), placed(3, "Elf", "Wizard"), placed(4, "Elf", "Warior"),
+                   asked("firstHero")], slots([null, null, "Elf Wizard"])],
+        ["twelve", [opened(12), placed(12, "Human", "Wizard"), asked("slotToChange")],
+            slots([...new Array(11).fill(null), "Human Wizard"])],
+    ];
+    for (const [what, events, answers] of cases) {
+        await t.test(what, () => assert.deepEqual(after(events, []).answers(), answers));
+    }
+    // A new game has the last one's slots, empty, until its game says.
+    const state = after([opened(3), placed(1, "Elf", "Wizard")], []);
+    state.reset();
+    state.event(asked("firstHero"));
+    assert.deepEqual(state.answers(), slots([null, null, null]));
+});
+
 test("once the game is over nothing is asked; a new game forgets the heroes", () => {
     const state = after([placed(2, "Elf", "Warior"), mainMenu]);
     state.over();
@@ -81,7 +113,7 @@ test("once the game is over nothing is asked; a new game forgets the heroes", ()
 });
 
 test("the snapshot is a copy: changing it or the answers changes nothing", () => {
-    const state = after([asked("bonus", { slot: 1, exchange: "direct" })]);
+    const state = after([bonus(1, "direct")]);
     state.snapshot().slot = 9;
     state.answers()[0].answer = 7;
     assert.deepEqual(state.snapshot(), { kind: "bonus", slot: 1, exchange: "direct" });
@@ -96,9 +128,13 @@ test("captions say what is asked; a bonus names the hero and the exchange", asyn
         [[mainMenu], "Choose action"],
         [[asked("class")], "Class"],
         [[asked("firstHero")], "First hero to fight"],
-        [[placed(1, "Human", "Warior"), asked("bonus", { slot: 1, exchange: "direct" })],
+        [[placed(1, "Human", "Warior"), bonus(1, "direct")],
             "Direct exchange: +4 bonus for 1 Human Warior"],
-        [[asked("bonus", { slot: 5, exchange: "magic" })], "Magic exchange: +4 bonus for 5"],
+        [[placed(10, "Elf", "Wizard"), bonus(10, "magic")],
+            "Magic exchange: +4 bonus for 10 Elf Wizard"],
+        [[bonus(5, "magic")], "Magic exchange: +4 bonus for 5"],
+        [[asked("bonus", { slot: 2, exchange: "special", bonus: 7, choices: bonusChoices })],
+            "Special exchange: +7 bonus for 2"],
         [[asked("streinght")], "Type the Streinght, then Enter"],
         [[], ""],
     ];

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "hero/exchange_kind.hpp"
+#include "questions/exchange_kind.hpp"
 
 #include <cstdint>
 #include <string_view>
 
-// What the game asks at each of its reads, for a front end that offers the answers. They are
-// named here, at the lowest layer that asks one (a hero's creation asks for Streinght and
-// Agility), so that every layer can name its own reads.
+// What the game asks at each of its reads, for a front end that offers the answers: the one
+// list of the game's questions, below every layer that asks one (a hero's creation asks for
+// Streinght and Agility, the arena for the rest), so that each layer names its own reads.
 enum class QuestionKind {
     mainMenu,
     fightMenu,
@@ -53,6 +53,13 @@ struct Question {
     QuestionKind kind;
     std::int32_t slot = 0;
     ExchangeKind exchange = ExchangeKind::direct;
+};
+
+// An answer a front end may offer, in the game's own words: the number to type and what the
+// game calls it.
+struct Answer {
+    std::int32_t answer;
+    std::string_view text;
 };
 
 // Told of each question just before its prompt is written, and again when the same read

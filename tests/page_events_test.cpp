@@ -1,0 +1,156 @@
+// The events as the page takes them (web/page_events.cpp): one JSON object each, with the
+// game's own words, for a whole short session; and texts that JSON must escape.
+#include "arena/arena.hpp"
+#include "hero/hero.hpp"
+#include "hero/weapon.hpp"
+#include "scripted_console.hpp"
+#include "web/page_events.hpp"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Sent {
+    std::vector<std::string> events;
+    PageEvents page{[this](std::string_view event) { events.emplace_back(event); }};
+};
+
+TEST(PageEvents, ASessionInTheGamesOwnWords) {
+    // An Ogre Warior and a Human Warior; a refused pair; a fight the Ogre wins in the first
+    // direct exchange, the Ogre attacking and the Human defending.
+    ScriptedConsole s("1 3 1 50 0 1 1 1 0 0 3 2 1 1 3 2 1 2 4 7 4");
+    Sent sent;
+    Arena arena(s.console, &sent.page);
+    EXPECT_EQ(arena.mainLoop(), 0);
+    const std::string mainMenu =
+        R"({"type":"question","kind":"mainMenu","choices":[{"answer":1,"text":"Add Hero to the )"
+        R"(Arena."},{"answer":2,"text":"Change Hero"},{"answer":3,"text":"Start the fight"},)"
+        R"({"answer":4,"text":"Exit"}]})";
+    const std::string race =
+        R"({"type":"question","kind":"race","choices":[{"answer":1,"text":"Human: +1 to Power )"
+        R"(, +1 to Armor"},{"answer":2,"text":"Elf: +1 to Agility,+1 to Magic"},{"answer":3,)"
+        R"("text":"Ogre: +3 to Power,+10 to Defence"}]})";
+    const std::string heroClass =
+        R"({"type":"question","kind":"class","choices":[{"answer":1,"text":"Warior:Weapon(Wong )"
+        R"(Sword +5),Armor+4,DirectAtt or Deff +4 ,Special -+2 ,no Magic"},{"answer":2,"text":)"
+        R"("Murderer:Weapon(Kama +3),Armor+2,SpecialAtt or Deff +4 ,Front -+1 ,no Magic"},)"
+        R"({"answer":3,"text":"Wizard:Weapon(Kama +1),Armor+1,Magic Att or Deff +4 ,Special )"
+        R"(-+2 ,no Front"}]})";
+    const std::string fightMenu =
+        R"({"type":"question","kind":"fightMenu","choices":[{"answer":1,"text":"See Heroes"},)"
+        R"({"answer":2,"text":"Fight 2 Heroes"},{"answer":3,"text":"Back"}]})";
+    const auto asked = [](std::string_view kind) {
+        return R"({"type":"question","kind":")" + std::string(kind) + R"("})";
+    };
+    const auto bonus = [](int slot) {
+        return R"({"type":"question","kind":"bonus","slot":)" + std::to_string(slot) +
+               R"(,"exchange":"direct","bonus":4,"choices":[{"answer":4,"text":"Atack"},)"
+               R"({"answer":0,"text":"Defence"}]})";
+    };
+    const std::vector<std::string> expected = {
+        R"({"type":"arenaOpened","slots":10})",
+        mainMenu,
+        race,
+        heroClass,
+        asked("streinght"),
+        asked("agility"),
+        R"({"type":"heroPlaced","slot":1,"race":"Ogre","class":"Warior","streinght":53,)"
+        R"("agility":0,"magic":-30,"health":60,"armor":0,"weapon":{"name":"Wong Sword",)"
+        R"("bonus":5}})",
+        mainMenu,
+        race,
+        heroClass,
+        asked("streinght"),
+        asked("agility"),
+        R"({"type":"heroPlaced","slot":2,"race":"Human","class":"Warior","streinght":0,)"
+        R"("agility":0,"magic":20,"health":50,"armor":5,"weapon":{"name":"Wong Sword",)"
+        R"("bonus":6}})",
+        mainMenu,
+        fightMenu,
+        asked("firstHero"),
+        asked("secondHero"),
+        R"({"type":"fightRefused","first":1,"second":1,"why":"sameSlot","slot":1})",
+        mainMenu,
+        fightMenu,
+        asked("firstHero"),
+        asked("secondHero"),
+        R"({"type":"fightBegun","first":1,"second":2})",
+        R"({"type":"turnBegun","turn":1})",
+        bonus(1),
+        bonus(2),
+        R"({"type":"strike","exchange":"direct","striker":1,"struck":2,"attack":58,)"
+        R"("attackBonus":4,"defence":5,"defenceBonus":4,"damage":53,"health":-3})",
+        R"({"type":"strike","exchange":"direct","striker":2,"struck":1,"attack":6,)"
+        R"("attackBonus":0,"defence":53,"defenceBonus":0,"damage":0,"health":60})",
+        R"({"type":"fightEnded","winner":1})",
+        R"({"type":"healthRestored","slot":1,"health":60})",
+        R"({"type":"healthRestored","slot":2,"health":50})",
+        mainMenu,
+    };
+    EXPECT_EQ(sent.events, expected);
+}
+
+// The bonus questions told in a fight's first direct exchange, the arena's slots given to the
+// events: the second hero's carries the computer's answer (as worked out by hand in
+// computer_player_test.cpp), the first hero's none.
+TEST(PageEvents, TheSecondHerosBonusCarriesTheComputersAnswer) {
+    struct Case {
+        Hero first, second;
+        std::vector<std::string> bonuses;
+    };
+    const auto bonus = [](int slot, std::string computer) {
+        return R"({"type":"question","kind":"bonus","slot":)" + std::to_string(slot) +
+               R"(,"exchange":"direct","bonus":4,"choices":[{"answer":4,"text":"Atack"},)"
+               R"({"answer":0,"text":"Defence"}])" +
+               (computer.empty() ? "" : R"(,"computer":)" + computer) + "}";
+    };
+    Case cases[] = {
+        // 14 + 4 - 1 - 10 fells the Murderer at 5.
+        {Hero(8, 0, 0, 5, Weapon("Kama", 3), 2),
+         Hero(9, 0, 0, 50, Weapon("Wong Sword", 5), 4),
+         {bonus(2, "4")}},
+        // The Murderer's 18 - 1 - 13 = 4 fells the Warior at 3 unless it defends.
+        {Hero(15, 0, 0, 50, Weapon("Kama", 3), 2),
+         Hero(9, 10, 0, 3, Weapon("Wong Sword", 5), 4),
+         {bonus(2, "0")}},
+        // Two Wariors: the first hero's question is the player's alone.
+        {Hero(9, 0, 0, 50, Weapon("Wong Sword", 5), 4),
+         Hero(9, 0, 0, 50, Weapon("Wong Sword", 5), 4),
+         {bonus(1, ""), bonus(2, "4")}},
+    };
+    for (Case& c : cases) {
+        ScriptedConsole s("4 4");
+        Sent sent;
+        Arena arena(s.console, &sent.page);
+        sent.page.arenaSlots = arena.slots;
+        arena.slots[0] = std::move(c.first);
+        arena.slots[1] = std::move(c.second);
+        arena.fight(0, 1);
+        std::vector<std::string> bonuses;
+        for (const std::string& event : sent.events) {
+            if (event.find(R"("kind":"bonus")") != std::string::npos) {
+                bonuses.push_back(event);
+            }
+        }
+        bonuses.resize(std::min(bonuses.size(), c.bonuses.size()));
+        EXPECT_EQ(bonuses, c.bonuses);
+    }
+}
+
+TEST(PageEvents, TextsAreEscapedAndNumbersWhole) {
+    Sent sent;
+    const Hero hero(-2147483648, 2147483647, 0, -1, Weapon("a \"b\" \\ c\n\t\x01\x7f\xc3\xa9", 1),
+                    0);
+    sent.page.heroPlaced(10, Race::elf, HeroClass::wizard, hero);
+    ASSERT_EQ(sent.events.size(), 1U);
+    EXPECT_EQ(sent.events[0],
+              "{\"type\":\"heroPlaced\",\"slot\":10,\"race\":\"Elf\",\"class\":"
+              "\"Wizard\",\"streinght\":-2147483648,\"agility\":2147483647,"
+              "\"magic\":0,\"health\":-1,\"armor\":0,\"weapon\":{\"name\":"
+              "\"a \\\"b\\\" \\\\ c\\u000a\\u0009\\u0001\x7f\xc3\xa9\",\"bonus\":1}}");
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+#include "web/page_events.hpp"
+
+#include "arena/menus.hpp"
+#include "combat/computer_player.hpp"
+#include "combat/exchanges.hpp"
+
+#include <charconv>
+#include <span>
+
+namespace {
+
+void appendString(std::string& out, std::string_view value) {
+    constexpr std::string_view hex = "0123456789abcdef";
+    out += '"';
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += hex[byte >> 4U];
+            out += hex[byte & 0xfU];
+        } else {
+            // Other bytes as they are: the page decodes the text as UTF-8.
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+// The fields of one JSON object, written in order into a text.
+class Fields {
+public:
+    explicit Fields(std::string& out) : text(out) { text += '{'; }
+
+    Fields& add(std::string_view name, std::int32_t value) {
+        key(name);
+        char digits[11]; // "-2147483648"
+        const auto result = std::to_chars(digits, digits + sizeof digits, value);
+        text.append(digits, result.ptr);
+        return *this;
+    }
+    Fields& add(std::string_view name, std::string_view value) {
+        key(name);
+        appendString(text, value);
+        return *this;
+    }
+    // A list of answers, each {answer, text}.
+    Fields& add(std::string_view name, std::span<const Answer> answers) {
+        key(name);
+        text += '[';
+        for (const Answer& a : answers) {
+            if (&a != answers.data()) {
+                text += ',';
+            }
+            Fields(text).add("answer", a.answer).add("text", a.text).close();
+        }
+        text += ']';
+        return *this;
+    }
+    // A field whose value is an object: its fields follow, then its close().
+    Fields object(std::string_view name) {
+        key(name);
+        return Fields(text);
+    }
+    void close() { text += '}'; }
+
+private:
+    void key(std::string_view name) {
+        if (!first) {
+            text += ',';
+        }
+        first = false;
+        appendString(text, name);
+        text += ':';
+    }
+
+    std::string& text;
+    bool first = true;
+};
+
+// A menu's answers, from its lines: the answer text of line n is answer n.
+struct MenuAnswers {
+    static constexpr std::size_t most = 4;
+    Answer answers[most]{};
+    std::size_t count = 0;
+
+    explicit MenuAnswers(const Menu& menu) {
+        for (const std::string_view line : menu.lines) {
+            if (count < most) {
+                answers[count] = {static_cast<std::int32_t>(count + 1), answerText(line)};
+                ++count;
+            }
+        }
+    }
+    std::span<const Answer> all() const { return {answers, count}; }
+};
+
+} // namespace
+
+void PageEvents::arenaOpened(std::int32_t slots) {
+    text.clear();
+    Fields(text).add("type", "arenaOpened").add("slots", slots).close();
+    send(text);
+}
+
+void PageEvents::heroPlaced(std::int32_t slot, Race race, HeroClass heroClass, const Hero& hero) {
+    text.clear();
+    Fields event(text);
+    event.add("type", "heroPlaced")
+        .add("slot", slot)
+        .add("race", nameOf(race))
+        .add("class", nameOf(heroClass))
+        .add("streinght", hero.streinght)
+        .add("agility", hero.agility)
+        .add("magic", hero.magic)
+        .add("health", hero.health)
+        .add("armor", hero.armor);
+    event.object("weapon").add("name", hero.weapon.name).add("bonus", hero.weapon.bonus).close();
+    event.close();
+    send(text);
+}
+
+void PageEvents::asked(const Question& question) {
+    text.clear();
+    Fields event(text);
+    event.add("type", "question").add("kind", nameOf(question.kind));
+    if (question.kind == QuestionKind::bonus) {
+        // Only a bonus names a slot and an exchange.
+        event.add("slot", question.slot)
+            .add("exchange", nameOf(question.exchange))
+            .add("bonus", chosenBonus)
+            .add("choices", bonusAnswers);
+        if (const auto answer = computerAnswerTo(question)) {
+            event.add("computer", *answer);
+        }
+    } else if (const Menu* menu = menuOf(question.kind)) {
+        event.add("choices", MenuAnswers(*menu).all());
+    }
+    event.close();
+    send(text);
+}
+
+void PageEvents::fightRefused(std::int32_t first, std::int32_t second, const Refusal& why) {
+    text.clear();
+    Fields(text)
+        .add("type", "fightRefused")
+        .add("first", first)
+        .add("second", second)
+        .add("why", nameOf(why.reason))
+        .add("slot", why.slot)
+        .close();
+    send(text);
+}
+
+std::optional<std::int32_t> PageEvents::computerAnswerTo(const Question& question) const {
+    const auto at = [this](std::int32_t slot) -> const HeroSlot* {
+        const auto index = static_cast<std::size_t>(slot - 1);
+        return slot >= 1 && index < arenaSlots.size() && holdsLivingHero(arenaSlots[index])
+                   ? &arenaSlots[index]
+                   : nullptr;
+    };
+    if (question.kind != QuestionKind::bonus || fighters.second == 0 ||
+        question.slot != fighters.second) {
+        return std::nullopt;
+    }
+    const HeroSlot* hero = at(fighters.second);
+    const HeroSlot* other = at(fighters.first);
+    if (hero == nullptr || other == nullptr) {
+        return std::nullopt;
+    }
+    return computerAnswer({question.exchange, currentTurn, **hero, **other, false});
+}
+
+void PageEvents::fightBegun(std::int32_t first, std::int32_t second) {
+    fighters = {first, second};
+    text.clear();
+    Fields(text).add("type", "fightBegun").add("first", first).add("second", second).close();
+    send(text);
+}
+
+void PageEvents::turnBegun(std::int32_t newTurn) {
+    currentTurn = newTurn;
+    text.clear();
+    Fields(text).add("type", "turnBegun").add("turn", newTurn).close();
+    send(text);
+}
+
+void PageEvents::struck(const Strike& s) {
+    text.clear();
+    Fields(text)
+        .add("type", "strike")
+        .add("exchange", nameOf(s.exchange))
+        .add("striker", s.striker)
+        .add("struck", s.struck)
+        .add("attack", s.attack)
+        .add("attackBonus", s.attackBonus)
+        .add("defence", s.defence)
+        .add("defenceBonus", s.defenceBonus)
+        .add("damage", s.damage)
+        .add("health", s.healthAfter)
+        .close();
+    send(text);
+}
+
+void PageEvents::fightEnded(std::int32_t winner) {
+    fighters = {};
+    text.clear();
+    Fields(text).add("type", "fightEnded").add("winner", winner).close();
+    send(text);
+}
+
+void PageEvents::healthRestored(std::int32_t slot, const Hero& hero) {
+    text.clear();
+    Fields(text).add("type", "healthRestored").add("slot", slot).add("health", hero.health).close();
+    send(text);
+}
