@@ -195,7 +195,7 @@ class Suite:
         return problems
 
 
-BROWSER = harness.Browser("desktop", harness.DESKTOP)
+BROWSER = harness.Browser("versus-desktop", harness.DESKTOP.size)
 
 
 def tests(args, context) -> list:
