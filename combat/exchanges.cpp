@@ -8,30 +8,29 @@
 
 namespace {
 
-// One read for the three exchanges' bonus prompts, out of line: the exchanges stay as tight
-// as they were without questions.
-[[gnu::noinline]] std::optional<std::int32_t> readBonus(Console& console, GameEvents* events,
-                                                        std::string_view opening, std::int32_t slot,
-                                                        std::string_view afterNumber,
-                                                        ExchangeKind exchange) {
-    return console.readNumber(opening, slot, afterNumber,
-                              askOf(events, {QuestionKind::bonus, slot, exchange}));
-}
-
-// A bonus answered by a player other than the keyboard: the prompt, then the answer and a line
-// end, as a typed answer shows on a terminal. Once the console is closed the game only unwinds,
-// and the answer is the defence, as for the keyboard.
-[[gnu::noinline]] std::int32_t answerFor(Console& console, BonusPlayer& player,
-                                         std::string_view opening, std::int32_t slot,
-                                         std::string_view afterNumber,
-                                         const BonusSituation& situation) {
-    if (!console.isOpen()) {
-        return defenceAnswer;
+// The answer to an asked hero's bonus question: read from the console (none once it is
+// closed), or else its player's, written after the prompt with a line end as a typed answer
+// shows on a terminal. Once the console is closed the game only unwinds, and no player is
+// asked. Out of line, one for the three exchanges: they stay as tight as they were without
+// questions.
+[[gnu::noinline]] std::optional<std::int32_t> answerOf(Console& console, GameEvents* events,
+                                                       const ExchangeRules& rules,
+                                                       const Fighter& fighter, const Fighter& other,
+                                                       bool isFirst, std::int32_t turn) {
+    const std::string_view opening = isFirst ? rules.firstOpening : rules.secondOpening;
+    const std::int32_t slot = wrappingAdd(fighter.index, 1);
+    if (fighter.player == nullptr) {
+        return console.readNumber(opening, slot, rules.afterNumber,
+                                  askOf(events, {QuestionKind::bonus, slot, rules.kind}));
     }
-    const std::int32_t answer = player.answer(situation);
+    if (!console.isOpen()) {
+        return std::nullopt;
+    }
+    const std::int32_t answer =
+        fighter.player->answer({rules.kind, turn, fighter.hero, other.hero, isFirst});
     console.write(opening);
     console.write(slot);
-    console.write(afterNumber);
+    console.write(rules.afterNumber);
     console.write(answer);
     console.endLine();
     return answer;
@@ -49,17 +48,9 @@ Bonus bonusOf(Console& console, GameEvents* events, const Fighter& fighter, cons
     if (classCode != rules.askedClass) {
         return rules.bonusOf(classCode, false);
     }
-    const std::string_view opening = isFirst ? rules.firstOpening : rules.secondOpening;
-    const std::int32_t slot = wrappingAdd(fighter.index, 1);
-    if (fighter.player != nullptr) {
-        return rules.bonusOf(classCode,
-                             answerFor(console, *fighter.player, opening, slot, rules.afterNumber,
-                                       {rules.kind, turn, fighter.hero, other.hero, isFirst}) ==
-                                 attackAnswer);
-    }
     // No answer at all (input ended) counts as the defence choice.
-    return rules.bonusOf(classCode, readBonus(console, events, opening, slot, rules.afterNumber,
-                                              rules.kind) == attackAnswer);
+    return rules.bonusOf(
+        classCode, answerOf(console, events, rules, fighter, other, isFirst, turn) == attackAnswer);
 }
 
 // Out of line, so that a game nobody listens to runs the strikes as tight as without events.
@@ -91,8 +82,8 @@ template <const ExchangeRules& rules>
 }
 
 template <const ExchangeRules& rules>
-std::int32_t exchange(Console& console, GameEvents* events, Fighter first, Fighter second,
-                      std::int32_t turn) {
+std::int32_t exchange(Console& console, GameEvents* events, const Fighter& first,
+                      const Fighter& second, std::int32_t turn) {
     const Bonus firstBonus = bonusOf<rules>(console, events, first, second, true, turn);
     const Bonus secondBonus = bonusOf<rules>(console, events, second, first, false, turn);
     // The second hero strikes back even when the first strike has felled it.
