@@ -11,12 +11,15 @@
 - A game against the computer kept: reloaded mid-fight (the toggle kept too), Undo back over
   the computer's answer (which it does not give again at once) and the player's, the same game
   played on, and its shared link opened.
+- On a phone, the toggle tapped with a finger (one tap, one change), and a game against the
+  computer played there; axe-core mid-fight against the computer, on a desktop and a phone.
 
 Prints one verdict per test, then "N cases, F failed". Run by ctest (ctest --preset web).
 
-Usage: versus_test.py SITE_DIR NATIVE_GAME CASES_DIR [--only TEXT]"""
+Usage: versus_test.py SITE_DIR NATIVE_GAME CASES_DIR AXE_JS [--only TEXT]"""
 
 import functools
+import pathlib
 import sys
 
 import harness
@@ -44,21 +47,27 @@ def computers_turn(question, versus) -> bool:
 
 
 class Suite:
-    def __init__(self, browser: harness.Browser, url: str, game: str, cases):
-        self.browser, self.url, self.game, self.cases = browser, url, game, cases
+    def __init__(self, browser: harness.Browser, phone: harness.Browser, url: str, game: str,
+                 cases, axe_source: str):
+        self.browser, self.phone, self.url, self.game = browser, phone, url, game
+        self.cases, self.axe_source = cases, axe_source
 
     @property
     def driver(self):
         return self.browser.driver
 
-    def page(self, url=None, keep=False) -> harness.Page:
-        return harness.Page(self.driver, url or self.url, keep=keep)
+    def page(self, url=None, keep=False, driver=None) -> harness.Page:
+        return harness.Page(driver or self.driver, url or self.url, keep=keep)
 
     def toggle(self, page: harness.Page, on: bool) -> list:
-        """Sets the toggle by a click; the problems if it does not say so."""
-        button = self.driver.find_element("css selector", TOGGLE)
+        """Sets the toggle by a click (a finger's tap on a touch page); the problems if it
+        does not say so."""
+        button = page.driver.find_element("css selector", TOGGLE)
         if (button.get_attribute("aria-pressed") == "true") != on:
-            button.click()
+            if page.touch:
+                harness.tap(page.driver, TOGGLE)
+            else:
+                button.click()
         problems = []
         if button.get_attribute("aria-pressed") != ("true" if on else "false"):
             problems.append(f"aria-pressed {button.get_attribute('aria-pressed')!r} after "
@@ -195,16 +204,46 @@ class Suite:
         return problems
 
 
+    def phone_taps(self) -> list:
+        """On a phone, each tap on the toggle changes it once; a game played there against
+        the computer is the native game's."""
+        page = self.page(driver=self.phone.driver)
+        if not page.touch:
+            return ["the phone's page is no touch page"]
+        problems = []
+        for on in (True, False, True):
+            problems += self.toggle(page, on)
+        chunks = harness.typed_chunks((self.cases / f"{SESSIONS[0][0]}.in").read_bytes())
+        native_screen, native_status = harness.native_play(self.game, chunks, OPTION)
+        self.play(page, chunks)
+        return problems + harness.compare(page.screen(), page.exit_status(), native_screen,
+                                          native_status)
+
+    def accessibility(self, device: str) -> list:
+        """axe-core at the player's question of a fight against the computer."""
+        driver = self.phone.driver if device == "phone" else self.driver
+        page = self.page(driver=driver)
+        problems = self.toggle(page, True)
+        chunks = harness.typed_chunks((self.cases / f"{SESSIONS[0][0]}.in").read_bytes())
+        self.play(page, chunks[:FIGHT_AT + 1], end=False)
+        return problems + harness.axe_violations(page, self.axe_source)
+
+
 BROWSER = harness.Browser("versus-desktop", harness.DESKTOP.size)
+PHONE = harness.Browser("versus-phone", setup=harness.touch_screen(harness.PHONE))
 
 
 def tests(args, context) -> list:
-    suite = Suite(BROWSER, context.url, context.game, context.cases)
+    suite = Suite(BROWSER, PHONE, context.url, context.game, context.cases,
+                  pathlib.Path(args.axe).read_text())
     named = [(f"versus.game.{name}", functools.partial(suite.session, name))
              for name, _ in SESSIONS]
     return named + [("versus.toggle_and_words", suite.toggle_and_words),
-                    ("versus.kept_undo_share", suite.kept_undo_share)]
+                    ("versus.kept_undo_share", suite.kept_undo_share),
+                    ("versus.phone_taps", suite.phone_taps),
+                    ("versus.axe.desktop", functools.partial(suite.accessibility, "desktop")),
+                    ("versus.axe.phone", functools.partial(suite.accessibility, "phone"))]
 
 
 if __name__ == "__main__":
-    sys.exit(harness.main(__doc__, [BROWSER], tests))
+    sys.exit(harness.main(__doc__, [BROWSER, PHONE], tests, [("axe", {})]))

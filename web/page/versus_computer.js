@@ -177,9 +177,14 @@ export function createVersusComputer(toggle, words, type) {
         }
     }
 
-    const pressed = () => {
+    // A click or a tap leaves the focus to the page, whose keys go on to the game; a press by
+    // the keyboard (no pointer: detail 0) keeps it on the toggle.
+    const pressed = (event) => {
         versus.set(!versus.on);
         keep(versus.on);
+        if (event.detail > 0) {
+            toggle.blur();
+        }
     };
     toggle.addEventListener("click", pressed);
     versus.set(kept());
