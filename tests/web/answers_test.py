@@ -67,6 +67,9 @@ TAP_SESSIONS = [
       "4>3", "1>2", "5>1", "2", "4"], ["0"]),
 ]
 
+# The builds offered at Streinght: name, Streinght, Agility.
+BUILDS = [("Strong", 14, 4), ("Balanced", 8, 8), ("Nimble", 4, 14), ("Caster", 3, 3)]
+
 # The buttons of the answers, and whether the game waits.
 ANSWERS_JS = """
 return {waiting: window.arenaWaiting, question: window.arenaState().question,
@@ -120,6 +123,10 @@ def expected_answers(question, slots: list, menus: dict) -> list:
         return [[n, f"{h['race']} {h['class']}" if h else "empty"] for n, h in enumerate(slots, 1)]
     if kind == "bonus":
         return [[4, "Atack"], [0, "Defence"]]
+    if kind == "streinght":
+        # The builds, each Streinght and Agility in one tap; Magic is what is left of 20.
+        return [[s, f"{name}: Streinght {s}, Agility {a}, Magic {20 - s - a}"]
+                for name, s, a in BUILDS]
     return []
 
 
@@ -206,6 +213,10 @@ class Suite:
         return harness.walk(page, chunks, model.waits, check) or self.over_problems(page)
 
     def tap_keys(self, keys: list) -> None:
+        # Where the question's answers are buttons, the keypad is asked for first.
+        if keys and self.phone.execute_script(
+                "return document.getElementById('keypad').hidden"):
+            harness.tap(self.phone, '[data-action="keypad"]')
         for key in keys:
             harness.tap(self.phone, f'#keypad button[data-key="{key}"]')
 
@@ -227,15 +238,17 @@ class Suite:
                         f"expected {model.questions[i]}"]
             for slip in slips:
                 self.tap_keys(list(slip))
-            if any(n == int(answer) for n, _ in shown["buttons"]):
+            # A number of one's own is typed on the keypad (a build's button types Agility
+            # too).
+            if model.questions[i]["kind"] in ("streinght", "agility"):
+                self.tap_keys(list(answer) + ["Enter"])
+                taps = len(answer) + 1
+            elif any(n == int(answer) for n, _ in shown["buttons"]):
                 harness.tap(self.phone, f'#answers button[data-answer="{answer}"]')
                 taps = 1
                 focus = page.js(FOCUS_JS)
                 if focus.startswith("answer"):
                     problems.append(f"after line {i + 1} the focus stays on the {focus}")
-            elif model.questions[i]["kind"] in ("streinght", "agility"):
-                self.tap_keys(list(answer) + ["Enter"])
-                taps = len(answer) + 1
             else:
                 return [f"before line {i + 1} ({model.questions[i]['kind']}): no answer "
                         f"{answer} among {shown['buttons']}"]

@@ -318,16 +318,17 @@ class Suite:
         return problems
 
     def how_to_play(self, browser: str, close: str) -> list:
-        """Opened from the heading, closed by close; the focus back where it was (on a
-        desktop the terminal, which has it from the start), or else on the opener."""
+        """Opened from the heading, closed by close; the keys back to the game: on a desktop
+        the focus on the terminal, on a touch page on no control (the page takes the keys)."""
         driver = self.driver(browser)
         page = self.page(browser)
         page.wait()
-        back = "terminal" if browser == "desktop" and close != "keyboard" else "how-to-open"
+        back = "terminal" if browser == "desktop" else ""
         if close == "keyboard":
-            # Out of the terminal, back past the Rules link to the opener, and Enter.
+            # Out of the terminal, back past Share and the Rules link to the opener, and Enter.
             keys = ActionChains(driver).send_keys(Keys.ESCAPE).key_down(Keys.SHIFT)
-            keys.send_keys(Keys.TAB, Keys.TAB).key_up(Keys.SHIFT).send_keys(Keys.ENTER).perform()
+            keys.send_keys(Keys.TAB, Keys.TAB, Keys.TAB).key_up(Keys.SHIFT)
+            keys.send_keys(Keys.ENTER).perform()
         else:
             self.press(browser, "#how-to-open")
         # A tap's click may come after the touch's end.

@@ -112,10 +112,12 @@ def native_play(game: str, chunks: list, arguments: tuple = ()) -> tuple:
     return "\n".join(line.expandtabs(8) for line in screen.split("\n")), status
 
 
-# Drops the game the page keeps, before the page's own scripts run.
+# Drops the game the page keeps (and a friend's game this tab plays), before the page's own
+# scripts run.
 DROP_KEPT_JS = """
 try {
     sessionStorage.removeItem('arena.game');
+    sessionStorage.removeItem('arena.link');
     localStorage.removeItem('arena.game');
 } catch (error) {
 }

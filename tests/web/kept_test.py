@@ -405,12 +405,12 @@ class Suite:
         return problems
 
     def too_long_to_keep(self) -> list:
-        """A paste beyond what is kept: said once; the game goes on; a reload opens a new game
-        rather than an older one."""
+        """A paste beyond what is kept: said once; the game goes on; what was kept before it
+        stays, and a reload opens it."""
         page = self.fresh()
-        first_screen = page.screen()
         page.play(["1\n", "1\n", "1\n"], end=False)
         page.wait()
+        kept_screen = page.screen()
         page.js("window.arenaType('7'.repeat(3000000) + '\\r')")
         page.wait()
         problems = []
@@ -419,7 +419,7 @@ class Suite:
         page.send("4\n")
         page.wait()
         page = self.reloaded()
-        problems += screen_problems(page, first_screen, "a reload")
+        problems += screen_problems(page, kept_screen, "a reload")
         return problems
 
     def offline(self) -> list:

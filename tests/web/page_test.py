@@ -143,8 +143,8 @@ class Suite:
 
     def keyboard_leaves_terminal(self) -> list:
         """Tab types a blank in the terminal, so Escape lets the keyboard out of it: Escape
-        then Shift-Tab reaches the Rules link, Tab from there comes back, and the game still
-        takes what is typed."""
+        then Shift-Tab reaches the control before it (Share, above the terminal), Tab from
+        there comes back, and the game still takes what is typed."""
         page = harness.Page(self.desktop, self.url)
         page.wait()
         problems = []
@@ -155,11 +155,11 @@ class Suite:
         keys = ActionChains(self.desktop)
         keys.send_keys(Keys.ESCAPE).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT)
         keys.perform()
-        if page.js(where) != "Rules":
-            problems.append(f"Escape, Shift-Tab reach {page.js(where)!r}, not the Rules link")
+        if page.js(where) != "Share":
+            problems.append(f"Escape, Shift-Tab reach {page.js(where)!r}, not Share")
         ActionChains(self.desktop).send_keys(Keys.TAB).perform()
         if page.js(where) != "terminal":
-            problems.append(f"Tab from the Rules link reaches {page.js(where)!r}")
+            problems.append(f"Tab from Share reaches {page.js(where)!r}")
         ActionChains(self.desktop).send_keys(Keys.ESCAPE, Keys.TAB).perform()
         if page.js(where) == "terminal":
             problems.append("Escape, Tab stay in the terminal")
@@ -232,11 +232,19 @@ class Suite:
             harness.tap(self.phone, "#end-ask")
             harness.tap(self.phone, "#end-yes")
         else:
+            self.show_keypad()
             harness.tap(self.phone, f'#keypad button[data-key="{key}"]')
+
+    def show_keypad(self) -> None:
+        """The keypad, asked for where the question's answers are buttons."""
+        if self.phone.execute_script("return document.getElementById('keypad').hidden"):
+            harness.tap(self.phone, '[data-action="keypad"]')
 
     def phone_layout(self) -> list:
         page = harness.Page(self.phone, self.url)
         page.wait()
+        self.show_keypad()
+        page.frames(3)
         problems = []
         layout = page.js("""
             const keys = Array.from(document.querySelectorAll('#keypad button'), (b) => {

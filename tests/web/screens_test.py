@@ -107,8 +107,10 @@ def layout_problems(facts: dict, over: bool = False) -> list:
         problems.append(f"scrolls sideways: the page {page} px, the main part {main} px in "
                         f"{room} px, the window {width} px")
     keypad = any(name == "Enter" for name, _ in facts["controls"])
-    if facts["touch"] and not over and not keypad:
-        problems.append("a touch page without its keypad's Enter")
+    # While the question's answers are buttons, the keypad is away, one tap from coming.
+    asked_for = any(name == "Keypad" for name, _ in facts["controls"])
+    if facts["touch"] and not over and not keypad and not asked_for:
+        problems.append("a touch page without its keypad's Enter, nor a way to ask for it")
     if over and keypad:
         problems.append("the keypad stays once the game is over")
     if facts["renderedFont"] != facts["font"] or facts["size"][0] < 40:
@@ -132,6 +134,12 @@ def laptop_setup(driver) -> None:
 TOUCH = harness.Browser("touch", setup=harness.touch_screen(PHONE))
 DESKTOP_BROWSER = harness.Browser("desktop", DESKTOP.size)
 LAPTOP = harness.Browser("laptop", DESKTOP.size, setup=laptop_setup)
+
+
+def show_keypad(driver) -> None:
+    """The keypad, asked for where the question's answers are buttons."""
+    if driver.execute_script("return document.getElementById('keypad').hidden"):
+        harness.tap(driver, '[data-action="keypad"]')
 
 
 def key(name: str) -> str:
@@ -286,6 +294,7 @@ class Suite:
         driver = self.fresh(TOUCH, PHONE)
         page = harness.Page(driver, self.url)
         page.wait()
+        show_keypad(driver)
         harness.tap(driver, key("1"))
         focused = page.js("return document.activeElement.dataset.key || null")
         hardware_keys(driver, "\n")
@@ -345,6 +354,7 @@ class Suite:
         driver = self.fresh(TOUCH, PHONE)
         page = harness.Page(driver, self.url)
         page.wait()
+        show_keypad(driver)
         for kind, fingers in steps:
             harness.touch_event(driver, kind, [
                 dict(harness.centre(driver, key(k), dx, dy), id=finger)
@@ -383,6 +393,8 @@ class Suite:
         for size in harness.PHONES:
             harness.emulate(driver, size)
             page.frames(3)
+            show_keypad(driver)
+            page.frames(2)
             page.js("document.getElementById('end-confirm').hidden = false")
             rects = page.js("return ['#end-ask', '#end-yes', arguments[0]].map((s) => {"
                             "const r = document.querySelector(s).getBoundingClientRect();"
@@ -416,7 +428,11 @@ class Suite:
                 if shown != [True, "true"]:
                     problems.append(f"End shows no question: {shown}")
         if ends:
-            problems += harness.status_shown(page, 1)
+            if page.wait() or page.exit_status() != 1:
+                problems.append(f"the game is not over: exit status {page.exit_status()}")
+            # In the player's words: the player ended it.
+            if "You ended the game." not in page.panel():
+                problems.append(f"the panel shows {page.panel()!r}")
         else:
             if not page.wait():
                 return problems + ["the game ended"]
@@ -537,6 +553,16 @@ class Suite:
             # The Health bars' last move is over well within half a second of frames.
             page.frames(30)
             driver.save_screenshot(str(folder / name))
+        # The ending on a phone: the fight fought to its end, then Back and Exit.
+        driver = self.fresh(TOUCH, PHONE)
+        media(driver, prefers_color_scheme="dark")
+        page = harness.Page(driver, self.url)
+        page.play(FIGHT_START, end=False)
+        while page.wait():
+            kind = page.js("return window.arenaState().question.kind")
+            page.send({"bonus": "4\n", "fightMenu": "3\n"}.get(kind, "4\n"))
+        page.frames(30)
+        driver.save_screenshot(str(folder / "web-phone-ending.png"))
 
 
 def tests(args, context) -> list:

@@ -1,11 +1,25 @@
 // The answers to the question the game waits on, as buttons in the game's own words: a tap
 // types the answer's number and Enter (type), exactly as the same keys would, so the terminal
-// shows what typing shows. Drawn from the game's events alone (QuestionState).
+// shows what typing shows. Drawn from the game's events alone (QuestionState). At Streinght,
+// a few builds answer Streinght and then Agility in one tap, each typed as the game asks it.
 import { QuestionState } from "./question_state.js";
 import { listenForTaps } from "./taps.js";
 
 // Ctrl-U first: a tap answers the question whatever was half typed before it.
 const eraseLine = "\x15";
+
+// Builds offered at Streinght: its name, Streinght and Agility; Magic is what they leave of
+// the hero's 20.
+export const builds = [
+    { name: "Strong", streinght: 14, agility: 4 },
+    { name: "Balanced", streinght: 8, agility: 8 },
+    { name: "Nimble", streinght: 4, agility: 14 },
+    { name: "Caster", streinght: 3, agility: 3 },
+];
+const statBudget = 20;
+
+// The questions answered by a number of the player's own, typed (on the keypad, on a phone).
+const typedKinds = new Set(["streinght", "agility"]);
 
 // box: the answers' element, with a caption (.answers-caption) and a list (.answers-list).
 // onTapped(): told after a tap, for the focus to go where typing goes on.
@@ -18,16 +32,23 @@ export function createAnswers(box, type, { onTapped = () => {} } = {}) {
     // A tap never takes the focus from where the keys go (nor, on a phone, raises its
     // keyboard), counts when it slides on its answer and when another overlaps it; a
     // keyboard's Enter or Space on a focused answer still chooses it.
-    listenForTaps(list, "button[data-answer]", (button) => {
+    // The Agility of the build tapped at Streinght, typed once the game asks for it.
+    let agility = null;
+    const taps = listenForTaps(list, "button[data-answer]", (button) => {
         type(`${eraseLine}${button.dataset.answer}\r`);
+        agility = button.dataset.agility === undefined ? null : button.dataset.agility;
         button.blur();
         onTapped();
     });
 
-    function button({ answer, text, empty }) {
+    function button({ answer, text, empty, build }) {
         const b = document.createElement("button");
         b.type = "button";
         b.dataset.answer = String(answer);
+        if (build) {
+            b.dataset.agility = String(build.agility);
+            b.dataset.build = build.name.toLowerCase();
+        }
         if (empty) {
             b.classList.add("empty");
         }
@@ -58,10 +79,27 @@ export function createAnswers(box, type, { onTapped = () => {} } = {}) {
             hide();
             return;
         }
+        if (question.kind === "agility" && agility !== null) {
+            const typed = agility;
+            agility = null;
+            // After the page's hooks for this wait are done.
+            queueMicrotask(() => type(`${eraseLine}${typed}\r`));
+        }
+        agility = null;
         box.dataset.kind = question.kind;
-        caption.textContent = questions.caption();
-        list.replaceChildren(...questions.answers().map(button));
+        caption.textContent = question.kind === "streinght"
+            ? "Type the Streinght, then Enter, or tap a build" : questions.caption();
+        list.replaceChildren(...answersFor(question).map(button));
         box.hidden = false;
+    }
+
+    function answersFor(question) {
+        if (question.kind !== "streinght") {
+            return questions.answers();
+        }
+        return builds.map((build) => ({ answer: build.streinght, build,
+            text: `${build.name}: Streinght ${build.streinght}, Agility ${build.agility}, `
+                + `Magic ${statBudget - build.streinght - build.agility}` }));
     }
 
     // While the game works out its answer, the buttons go but the box keeps its place, so
@@ -83,6 +121,15 @@ export function createAnswers(box, type, { onTapped = () => {} } = {}) {
 
     hide();
     return {
+        dispose() {
+            taps.dispose();
+        },
+        // Whether the question asked is answered by a number typed (none is asked counts).
+        typed() {
+            const question = questions.snapshot();
+            return question === null || typedKinds.has(question.kind)
+                || questions.answers().length === 0;
+        },
         event(event) {
             questions.event(event);
         },
@@ -100,6 +147,7 @@ export function createAnswers(box, type, { onTapped = () => {} } = {}) {
         },
         reset() {
             questions.reset();
+            agility = null;
             hide();
         },
         question: () => questions.snapshot(),

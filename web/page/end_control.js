@@ -15,6 +15,8 @@ export function createEndControl(ask, confirm, { endInput, done }) {
         done();
     };
     const taps = (group, selector) => listenForTaps(group, selector, act);
+    // Whether the game's input was ended here, by the player, rather than by Ctrl-D.
+    let ended = false;
     function act(button) {
         if (button === ask) {
             if (confirm.hidden) {
@@ -26,20 +28,32 @@ export function createEndControl(ask, confirm, { endInput, done }) {
             close();
         } else if (button.id === "end-yes") {
             close();
+            ended = true;
             endInput();
         }
     }
-    taps(ask.parentElement, "#end-ask");
-    taps(confirm, "button");
-    confirm.addEventListener("keydown", (event) => {
+    const groups = [taps(ask.parentElement, "#end-ask"), taps(confirm, "button")];
+    const onKey = (event) => {
         if (event.key === "Escape" && !confirm.hidden) {
             event.preventDefault();
             close();
         }
-    });
+    };
+    confirm.addEventListener("keydown", onKey);
     return {
+        dispose() {
+            groups.forEach((g) => g.dispose());
+            confirm.removeEventListener("keydown", onKey);
+        },
+        // The player ended the game with End (true once, until the next game).
+        get endedHere() {
+            return ended;
+        },
         // Only while a game runs: there is no input to end otherwise.
         set enabled(value) {
+            if (value) {
+                ended = false;
+            }
             ask.hidden = !value;
             if (!value) {
                 setOpen(false);

@@ -1,10 +1,14 @@
 // One game's life: its start (replaying kept lines first), its reads and writes (the stream
 // buffers of the game call readInput, writeOutput and awaitOutput), when it waits for the
-// keyboard, its end, and a new game in its place (New game, Undo).
+// keyboard, its end, and a new game in its place (New game, Undo). It builds the input queue
+// and the typing, and is the one place where typed lines become the game's input: keys typed
+// and kept lines replayed alike go through send().
 //
 // A replay types each kept line through the line discipline as the game reads, as a player
 // typing each line when the game asks would; its echo and the game's output go to the
 // terminal in big pieces, and the page waits for nothing in between.
+import { InputQueue } from "./input_queue.js";
+import { Typing } from "./typing.js";
 
 // Replayed output is handed to the terminal in pieces of about this size.
 const replayPiece = 1 << 20;
@@ -12,14 +16,22 @@ const replayPiece = 1 << 20;
 const replayTurn = 250;
 
 export class Game {
-    // hooks: start() as a game starts; reset() before a game that follows another, once the
-    // last one's words are all on the screen; waiting(bool) as the game starts and stops
-    // waiting for a line not typed yet (with all it wrote on the screen); event(event) for each
-    // of the game's events; ended({unreadBytes, unreadEnd, unreplayed}) as a game ends, with
-    // what it never read (unreplayed: kept lines); over(status) once a game's last words are
-    // on the screen.
-    constructor({ queue, flow, typing, discipline, column, pageTurn, hooks }) {
-        Object.assign(this, { queue, flow, typing, discipline, column, pageTurn, hooks });
+    // hooks (given with listen(), each optional): start() as a game starts; reset() before a
+    // game that follows another, once the last one's words are all on the screen;
+    // waiting(bool) as the game starts and stops waiting for a line not typed yet (with all
+    // it wrote on the screen); event(event) for each of the game's events; sent(line) for
+    // each text typed and sent to the game (null: the end of input), not for lines replayed;
+    // read(text) for each text the game reads; inputEnded() as the game reads the end of its
+    // input; ended({unreadBytes, unreadEnd, unreplayed}) as a game ends, with what it never
+    // read (unreplayed: kept lines); over(status) once a game's last words are on the screen;
+    // replaced() as a new game is asked for in this one's place (it is no longer over).
+    constructor({ flow, discipline, column, pageTurn, slice }) {
+        Object.assign(this, { flow, discipline, column, pageTurn });
+        this.hooks = {};
+        this.queue = new InputQueue(() => this.served());
+        this.typing = new Typing({ discipline, flow, pageTurn, slice,
+            send: (sent) => this.send(sent, { typed: true }),
+            onBusy: (busy) => this.typingBusy(busy) });
         this.module = null;
         this.waiting = false;
         // The read waiting for a line not typed yet, with whether all before it is shown.
@@ -35,6 +47,60 @@ export class Game {
         this.count = 0;
         this.active = false;
         this.encoder = new TextEncoder();
+        this.decoder = new TextDecoder();
+    }
+
+    listen(hooks) {
+        this.hooks = { ...this.hooks, ...hooks };
+    }
+
+    hook(name, ...args) {
+        const hook = this.hooks[name];
+        return hook ? hook(...args) : undefined;
+    }
+
+    // Types data as the keyboard does ("\r" Enter, "\x7f" Backspace, "\x04" Ctrl-D, ...).
+    type(data) {
+        this.typing.type(data);
+    }
+
+    // The game's runtime's hooks: its reads, writes and events come here.
+    moduleHooks() {
+        return {
+            // No bytes: the input ended, and the game only unwinds from here.
+            arenaReadInput: (capacity) => Promise.resolve(this.readInput(capacity))
+                .then((bytes) => this.taken(bytes)),
+            arenaReadReady: (capacity) => {
+                const bytes = this.readReady(capacity);
+                return bytes === null ? null : this.taken(bytes);
+            },
+            arenaWriteOutput: (bytes) => this.writeOutput(bytes),
+            arenaAwaitOutput: () => this.awaitOutput(),
+            arenaEvent: (event) => this.event(event),
+        };
+    }
+
+    // What the line discipline sent (a text of lines, or null: the end of input) as the
+    // game's next input; typed, it is told to the sent hook (a replayed line is kept already).
+    send(sent, { typed = false } = {}) {
+        for (const line of sent) {
+            if (typed) {
+                this.hook("sent", line);
+            }
+            this.queue.push(line === null ? null : this.encoder.encode(line));
+        }
+    }
+
+    // Bytes the game reads, as it reads them.
+    taken(bytes) {
+        if (!this.abandoned) {
+            if (bytes.length === 0) {
+                this.hook("inputEnded");
+            } else {
+                this.hook("read", this.decoder.decode(bytes));
+            }
+        }
+        return bytes;
     }
 
     // The module's stream buffers' side: the next typed bytes, once there are any. Typed
@@ -96,7 +162,7 @@ export class Game {
     // The game's events, passed on while its game is the one on the screen.
     event(event) {
         if (!this.abandoned) {
-            this.hooks.event(event);
+            this.hook("event", event);
         }
     }
 
@@ -124,7 +190,7 @@ export class Game {
     setWaiting(waiting) {
         if (waiting !== this.waiting) {
             this.waiting = waiting;
-            this.hooks.waiting(waiting);
+            this.hook("waiting", waiting);
         }
     }
 
@@ -137,9 +203,7 @@ export class Game {
         }
         const { echo, sent } = this.discipline.type(replay.lines[replay.at++]);
         this.replayOutput(echo);
-        for (const line of sent) {
-            this.queue.push(line === null ? null : this.encoder.encode(line));
-        }
+        this.send(sent);
     }
 
     // Replayed output (bytes, or an echo's text) for the terminal, held to make big pieces;
@@ -181,7 +245,7 @@ export class Game {
         while (this.next !== null) {
             if (this.count > 0) {
                 await new Promise((resolve) => this.flow.whenShown(resolve));
-                this.hooks.reset();
+                this.hook("reset");
             }
             await this.once(this.next);
         }
@@ -196,7 +260,7 @@ export class Game {
         this.replay = lines.length > 0
             ? { lines, at: 0, pieces: [], size: 0, turn: performance.now() } : null;
         this.typing.start({ hold: this.replay !== null });
-        this.hooks.start();
+        this.hook("start");
         const status = await this.module.ccall("arenaPlay", "number", [], [], { async: true });
         this.running = false;
         // What was typed and not read goes with the game.
@@ -213,12 +277,12 @@ export class Game {
             unreplayed = this.replay.lines.length - this.replay.at;
             this.endReplay();
         }
-        this.hooks.ended({ unreadBytes: unread.bytes, unreadEnd: unread.ended, unreplayed });
+        this.hook("ended", { unreadBytes: unread.bytes, unreadEnd: unread.ended, unreplayed });
         // The game is over once its last words are on the screen, unless another is on its
         // way (the terminal may have shown them all already, before this game's end is done).
         this.flow.whenShown(() => {
             if (this.count === game && this.next === null) {
-                this.hooks.over(status);
+                this.hook("over", status);
             }
         });
     }
@@ -226,6 +290,7 @@ export class Game {
     // A new game in this one's place, replaying lines: at once after a game's end, else once
     // the game ends, which it does at once, given the end of input with nothing before it.
     restart(lines) {
+        this.hook("replaced");
         if (!this.active) {
             this.play(this.module, lines);
             return;

@@ -8,7 +8,8 @@
 // of their own, decoded natively where the browser can (Uint8Array.fromBase64), else by
 // fetching them as a data: URL, which works from disk too.
 //
-// files: {module, script}, the module's and that script's addresses. loadScript(src): a
+// files: {module, script, fetchable}, the module's and that script's addresses, and whether
+// the module can be fetched at all (not from disk, where a fetch only fails). loadScript(src): a
 // promise of the script's base64, once it has run.
 export async function compileGame(streaming, files, { fetcher = fetch,
     compile = (bytes) => WebAssembly.compile(bytes), loadScript = loadBase64,
@@ -19,8 +20,10 @@ export async function compileGame(streaming, files, { fetcher = fetch,
     }
     let bytes = null;
     try {
-        const response = await fetcher(files.module);
-        bytes = response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
+        if (files.fetchable !== false) {
+            const response = await fetcher(files.module);
+            bytes = response.ok ? new Uint8Array(await response.arrayBuffer()) : null;
+        }
     } catch {
         // Not to be fetched here: from its script.
     }

@@ -1,6 +1,9 @@
-// The panel shown when a game is over: why, the game's fights and how each ended, and New
-// game.
+// The panel shown when a game is over: why, each hero's wins and the champion, the game's
+// fights and how each ended, New game and a rematch (the same heroes in the same slots).
+import { tally, wins } from "./tally.js";
+
 const reasons = { 0: "You chose Exit.", 1: "The input ended." };
+const endedHere = "You ended the game.";
 
 // One fight of the game in words: [the pair, how it ended]. fight: as BoardState keeps them.
 export function fightLine(fight) {
@@ -17,37 +20,89 @@ export function fightLine(fight) {
     return [pair, outcome];
 }
 
-export function createGameOver(panel, onNewGame) {
+// The reason a game is over, in the player's words: ended says the player ended it (End).
+export function reason(status, ended = false) {
+    if (status === 1 && ended) {
+        return endedHere;
+    }
+    return reasons[status] || `The game stopped (status ${status}).`;
+}
+
+// panel: #game-over, with #game-over-text, #game-over-fights, #new-game and
+// [data-action=rematch]; onNewGame(), onRematch(): told of a press.
+export function createGameOver(panel, { onNewGame, onRematch }) {
     const text = panel.querySelector("#game-over-text");
     const list = panel.querySelector("#game-over-fights");
     const newGame = panel.querySelector("#new-game");
+    const rematch = panel.querySelector('[data-action="rematch"]');
     const document = panel.ownerDocument;
     newGame.addEventListener("click", onNewGame);
+    rematch.addEventListener("click", onRematch);
+
+    function element(tag, textContent = "") {
+        const e = document.createElement(tag);
+        e.textContent = textContent;
+        return e;
+    }
+
+    function tallyPart(fights) {
+        const { rows, champion } = tally(fights);
+        if (rows.length === 0) {
+            return [];
+        }
+        const heading = element("h2", champion
+            ? `Champion: ${champion.name[0].toUpperCase()}${champion.name.slice(1)}, `
+              + `${wins(champion.wins)}` : "No champion: no hero won more than the others");
+        heading.className = "champion";
+        // A table of the heroes and their wins, the champion first.
+        const table = element("table");
+        table.className = "tally";
+        const head = element("tr");
+        head.append(element("th", "Hero"), element("th", "Wins"), element("th", "Fights"));
+        head.querySelectorAll("th").forEach((th) => th.setAttribute("scope", "col"));
+        table.append(head);
+        for (const row of rows) {
+            const tr = element("tr");
+            const name = element("th", `${row.name[0].toUpperCase()}${row.name.slice(1)}`);
+            name.setAttribute("scope", "row");
+            tr.append(name, element("td", String(row.wins)), element("td", String(row.fights)));
+            table.append(tr);
+        }
+        return [heading, table];
+    }
+
     return {
-        // status: the game's exit status; fights: the game's fights, in order.
-        show(status, fights = []) {
-            text.textContent = reasons[status] || `The game stopped (status ${status}).`;
-            const heading = document.createElement("h2");
-            heading.textContent = fights.length ? "This game's fights" : "No fight this game.";
+        // status: the game's exit status; fights: the game's fights, in order; ended: the
+        // player ended the game (End); canRematch: the game's heroes can be built again;
+        // focus: New game takes the focus (for a keyboard's Enter; a touch page leaves it).
+        show(status, fights = [], { ended = false, canRematch = false, focus = true } = {}) {
+            text.textContent = reason(status, ended);
+            const heading = element("h2", fights.length ? "This game's fights"
+                                                        : "No fight this game.");
             const items = fights.map((fight) => {
                 const [pair, outcome] = fightLine(fight);
-                const item = document.createElement("li");
-                const strong = document.createElement("strong");
-                strong.textContent = pair;
-                item.append(strong, `: ${outcome}`);
+                const item = element("li");
+                item.append(element("strong", pair), `: ${outcome}`);
                 if (fight.refused) {
                     item.className = "refused-pair";
                 }
                 return item;
             });
-            const ol = document.createElement("ol");
+            const ol = element("ol");
             ol.append(...items);
-            list.replaceChildren(heading, ...(items.length ? [ol] : []));
+            list.replaceChildren(...tallyPart(fights), heading, ...(items.length ? [ol] : []));
+            rematch.hidden = !canRematch;
             panel.hidden = false;
-            newGame.focus();
+            if (focus) {
+                newGame.focus();
+            }
         },
         hide() {
             panel.hidden = true;
+        },
+        dispose() {
+            newGame.removeEventListener("click", onNewGame);
+            rematch.removeEventListener("click", onRematch);
         },
     };
 }

@@ -1,18 +1,32 @@
-// The kept game's controls: Undo and Share, and the one-line notice beside them (a game not
-// kept, a link refused, a link copied). Undo stands beside New game once a game is over.
+// The kept game's controls: Undo, Share, My game (back from a friend's game to one's own),
+// and the one-line notice beside them (a game not kept, a link refused, a link copied). Undo
+// stands beside New game once a game is over.
 //
-// box: the controls' element, holding button[data-action=undo], button[data-action=share]
-// and #notice; onUndo(), onShare(): told of a press.
-export function createKeptControls(box, { onUndo, onShare }) {
+// box: the controls' element, holding button[data-action=undo], button[data-action=share],
+// button[data-action=own-game] and #notice; onUndo(), onShare(), onOwnGame(): told of a
+// press.
+export function createKeptControls(box, { onUndo, onShare, onOwnGame }) {
     const undo = box.querySelector('[data-action="undo"]');
     const share = box.querySelector('[data-action="share"]');
+    const ownGame = box.querySelector('[data-action="own-game"]');
     const notice = box.querySelector("#notice");
     const home = undo.parentElement;
     const homeNext = undo.nextElementSibling;
-    undo.addEventListener("click", onUndo);
-    share.addEventListener("click", onShare);
+    const listeners = [[undo, onUndo], [share, onShare], [ownGame, onOwnGame]];
+    for (const [button, listener] of listeners) {
+        button.addEventListener("click", listener);
+    }
 
     return {
+        dispose() {
+            for (const [button, listener] of listeners) {
+                button.removeEventListener("click", listener);
+            }
+        },
+        // My game is offered while a friend's game is played.
+        friend(shown) {
+            ownGame.hidden = !shown;
+        },
         // Undo is offered while there is a line to take back.
         canUndo(can) {
             undo.disabled = !can;

@@ -2,14 +2,14 @@
 // own, kept over reloads, the Rules page and a discarded tab), and the game played last in
 // localStorage, for a new tab. Storage refused (a private window, a page from disk in some
 // browsers), full or throwing turns keeping off, said once; the game goes on unkept.
-const key = "arena.game";
 
 // win: the window (its sessionStorage and localStorage); refused(): told once, the first time
-// the storage fails.
-export function createKeptStorage(win, refused) {
+// the storage fails; key: the item's name; stores: the stores that keep it, first first.
+export function createKeptStorage(win, refused, { key = "arena.game",
+    stores: names = ["sessionStorage", "localStorage"] } = {}) {
     let on = true;
     const stores = [];
-    for (const name of ["sessionStorage", "localStorage"]) {
+    for (const name of names) {
         try {
             stores.push(win[name]);
         } catch {
@@ -31,7 +31,7 @@ export function createKeptStorage(win, refused) {
             refused();
         }
     }
-    if (stores.length < 2) {
+    if (stores.length < names.length) {
         off();
     }
     // The same change to both stores; a store that throws turns keeping off.
@@ -74,7 +74,5 @@ export function createKeptStorage(win, refused) {
         drop() {
             toEach((store) => store.removeItem(key));
         },
-        // Keeping stops for this game (it grew beyond what is kept), said as for full storage.
-        stop: off,
     };
 }

@@ -1,18 +1,45 @@
 // The keypad for touch screens: each key types through the line discipline (type), exactly as
-// the same key on a keyboard would.
+// the same key on a keyboard would. It stands in while the question asked is answered by a
+// number typed (Streinght, Agility), and else is away, for the answers' buttons, until asked
+// for (ask, [data-action=keypad]).
 import { listenForTaps } from "./taps.js";
 
 const typed = { Enter: "\r", Backspace: "\x7f" };
 
-// pad: the keypad's element, its keys button[data-key]; shown only on a touch page.
-export function createKeypad(pad, type) {
-    listenForTaps(pad, "button[data-key]", (button) => {
+// pad: the keypad's element, its keys button[data-key]; ask: the button that asks for it.
+export function createKeypad(pad, type, ask) {
+    const taps = listenForTaps(pad, "button[data-key]", (button) => {
         const key = button.dataset.key;
         type(typed[key] || key);
     });
+    // What the page is now: {running: a touch page's game takes keys, typed: its question is
+    // answered by a number typed}; asked: the player asked for the keypad at this question.
+    let now = { running: false, typed: true };
+    let asked = false;
+    const draw = () => {
+        pad.hidden = !(now.running && (now.typed || asked));
+        ask.hidden = !now.running || !pad.hidden;
+    };
+    const onAsk = () => {
+        asked = true;
+        draw();
+    };
+    ask.addEventListener("click", onAsk);
     return {
-        set shown(value) {
-            pad.hidden = !value;
+        // The page as it is now; question: a new question is asked (the last one's ask goes).
+        show({ running, typed: byNumber }, { question = false } = {}) {
+            now = { running, typed: byNumber };
+            if (question) {
+                asked = false;
+            }
+            draw();
+        },
+        get shown() {
+            return !pad.hidden;
+        },
+        dispose() {
+            taps.dispose();
+            ask.removeEventListener("click", onAsk);
         },
     };
 }

@@ -1,5 +1,5 @@
-// The page: wires the terminal, the line discipline, the game and the board together, and is
-// the one place that sets the page's hooks for scripts and tests on window:
+// The page: creates its parts, connects them, and sets the page's hooks for scripts and tests
+// on window; it owns no state of its own but which parts there are:
 //
 //   arenaTerminal     the terminal, read as xterm.js's is (buffer.active, cols, write,
 //                     paste, ...)
@@ -13,6 +13,8 @@
 //   arenaState()      the board's state as the game's events left it: {slots, fight, log,
 //                     question}, question the read the game waits on (null once it is over),
 //                     fight {first, second, winner, refused, health, turn}
+//   arenaStrip()      the fight strip: {state: "running" or "over", text}, null while hidden
+//   arenaLines()      the lines of the game kept (and of its link), as typed
 //   arenaShareLink()  a link that opens this game, at this question, in any browser (the
 //                     lines in its fragment); null for a game too long for a link
 //   arenaRestored     the last game that began by replaying kept lines: {lines, ms}, ms from
@@ -31,245 +33,151 @@ import { createAnswers } from "./answers.js";
 import { createBoard } from "./board.js";
 import { CursorColumn } from "./cursor_column.js";
 import { createEndControl } from "./end_control.js";
+import { createFightStrip } from "./fight_strip.js";
 import { routeKeys } from "./focus.js";
 import { Game } from "./game.js";
 import { instantiateFrom } from "./game_bytes.js";
 import { createGameOver } from "./game_over.js";
+import { HeroRecipes } from "./hero_recipes.js";
 import { createHowToPlay } from "./how_to_play.js";
-import { InputQueue } from "./input_queue.js";
-import { createKeptControls } from "./kept_controls.js";
-import { KeptLines, codeIn, decode, encode, fragmentOf, limits } from "./kept_game.js";
-import { createKeptStorage } from "./kept_storage.js";
+import { createKeptSession } from "./kept_session.js";
 import { createKeypad } from "./keypad.js";
 import { LineDiscipline } from "./line_discipline.js";
 import { OutputFlow } from "./output_flow.js";
 import { createPageTurn } from "./page_turn.js";
+import { installApp } from "./site_app.js";
+import { createTapGuard } from "./tap_guard.js";
+import { summary } from "./tally.js";
 import { createTerminalView } from "./terminal_view.js";
-import { Typing } from "./typing.js";
+import { watchTouch } from "./touch_mode.js";
 import { createVersusComputer } from "./versus_computer.js";
 
-// Where the main pointer is a finger, the keypad stands in for the on-screen keyboard, which
-// loses keys in the terminal's hidden text box on some phones and covers the keypad. A
-// touch screen with a mouse or touchpad as its main pointer (a laptop's) has a keyboard.
-const coarse = window.matchMedia("(pointer: coarse)");
+const byId = (id) => document.getElementById(id);
 
-// The game's module compiles while the page sets up the rest (its hooks are called only once
-// the game plays).
-const loading = window.createArenaModule({
-    instantiateWasm: instantiateFrom(gameModule),
-    // No bytes: the input ended, and the game only unwinds from here.
-    arenaReadInput: (capacity) => Promise.resolve(game.readInput(capacity)).then(ended),
-    arenaReadReady: (capacity) => {
-        const bytes = game.readReady(capacity);
-        return bytes === null ? null : ended(bytes);
-    },
-    arenaWriteOutput: (bytes) => game.writeOutput(bytes),
-    arenaAwaitOutput: () => game.awaitOutput(),
-    arenaEvent: (event) => game.event(event),
-});
+// A touch page (the keypad, no focus for the terminal's text box) where the main pointer is
+// a finger; told to the parts below once they exist.
+const touchMode = watchTouch(window, (touch) => setTouch(touch));
 
-function ended(bytes) {
-    if (bytes.length === 0) {
-        board.inputEnded();
-    }
-    return bytes;
-}
-
-const view = createTerminalView(document.getElementById("terminal"), { touch: coarse.matches });
+// ---- The terminal and the game ----
+const view = createTerminalView(byId("terminal"), { touch: touchMode.touch });
 const term = view.term;
 window.arenaTerminal = term;
 window.arenaWaiting = false;
 window.arenaExitStatus = null;
 window.arenaFirstPrompt = null;
+window.arenaRestored = null;
 // Keys typed while the game loads go to the terminal too.
 view.focus();
-
 const pageTurn = createPageTurn();
 const column = new CursorColumn();
 // Looked up at each write: scripts may watch the terminal's writes.
 const flow = new OutputFlow((text, parsed) => term.write(text, parsed), pageTurn);
 const discipline = new LineDiscipline(column);
-let game = null;
-const queue = new InputQueue(() => game.served());
-
-// The game is its lines: each line given to the game is kept as it is given, and a game
-// begins by replaying the lines of the one kept (or of a link's).
-const controls = createKeptControls(document.getElementById("kept"), {
-    onUndo: () => undo(),
-    onShare: () => share(),
+const game = new Game({ flow, discipline, column, pageTurn });
+const type = (data) => game.type(data);
+// The game's module compiles while the page sets up the rest (its hooks are called only once
+// the game plays).
+const loading = window.createArenaModule({
+    instantiateWasm: instantiateFrom(gameModule),
+    ...game.moduleHooks(),
 });
-const storage = createKeptStorage(window, () => controls.say(
-    "This game is not kept in this browser: its storage is refused or full."));
-const kept = new KeptLines(startingLines());
-// What the first game replays: the lines kept before the page took any key.
-const firstLines = kept.lines.slice();
-let saving = false;
 
-// The game a link carries (then the link is this tab's game), else the game kept.
-function startingLines() {
-    const code = codeIn(window.location.hash);
-    const from = code !== null ? "link" : "kept";
-    if (code !== null) {
-        try {
-            window.history.replaceState(null, "", window.location.href.split("#")[0]);
-        } catch {
-            // The fragment stays; the game is kept all the same.
+// ---- What the player sees and taps ----
+const tapGuard = createTapGuard(document);
+// The keys go back to the game: the terminal on a keyboard's page; on a touch page nothing
+// keeps the focus, so that a keyboard's keys reach the game from the page.
+function focusGame() {
+    if (view.touch) {
+        const active = document.activeElement;
+        if (active && active !== document.body && !active.closest("dialog[open]")) {
+            active.blur();
         }
-    }
-    const text = code !== null ? code : storage.load();
-    if (text === null) {
-        return [];
-    }
-    const read = decode(text);
-    if (read.error) {
-        storage.drop();
-        controls.say(from === "link"
-            ? `The link's game cannot be opened (${read.error}): a new game.`
-            : "The kept game cannot be read: a new game.");
-        return [];
-    }
-    return read.lines;
-}
-
-// Saved once for all the lines given at one time (a paste gives many).
-function keep() {
-    controls.canUndo(kept.lines.length > 0);
-    if (saving || !storage.on) {
-        return;
-    }
-    saving = true;
-    queueMicrotask(() => {
-        saving = false;
-        let size = 0;
-        for (const line of kept.lines) {
-            size += line.length;
-        }
-        if (kept.lines.length === 0) {
-            storage.drop();
-        } else if (size > limits.text || kept.lines.length > limits.lines) {
-            storage.stop();
-        } else {
-            storage.save(encode(kept.lines));
-        }
-    });
-}
-
-// A new game in this one's place, replaying lines; at once no longer over.
-function replace(lines) {
-    window.arenaExitStatus = null;
-    gameOver.hide();
-    controls.placeUndo(null);
-    game.restart(lines);
-}
-
-function undo() {
-    // Before the game has loaded, its first game is still to come.
-    if (game.module !== null && kept.undo()) {
-        versus.undone();
-        keep();
-        replace(kept.lines.slice());
+    } else {
+        view.focus();
     }
 }
-
-function newGame() {
-    if (game.module === null) {
-        return;
-    }
-    kept.lines = [];
-    keep();
-    replace([]);
-}
-
-function shareLink() {
-    const fragment = fragmentOf(kept.lines);
-    return fragment.length > limits.code ? null : window.location.href.split("#")[0] + fragment;
-}
-
-// The system's share sheet where there is one, else the clipboard, else the link to copy.
-async function share() {
-    const link = shareLink();
-    if (link === null) {
-        controls.say("This game is too long for a link.");
-        return;
-    }
-    if (navigator.share) {
-        try {
-            await navigator.share({ title: document.title, url: link });
-            return;
-        } catch (error) {
-            if (error.name === "AbortError") {
-                return;
-            }
-        }
-    }
-    try {
-        await navigator.clipboard.writeText(link);
-        controls.say("The game's link is copied.");
-    } catch {
-        controls.say("The game's link:", link);
-    }
-}
-
-const typing = new Typing({ discipline, queue, flow, pageTurn,
-    onBusy: (busy) => game.typingBusy(busy),
-    onSent: (line) => {
-        kept.add(line);
-        keep();
-    } });
-// Keys typed while a kept game comes back wait for it.
-if (kept.lines.length > 0) {
-    typing.hold();
-}
-keep();
-const type = (data) => typing.type(data);
-term.onData(type);
-routeKeys(document, view, type);
-const keypad = createKeypad(document.getElementById("keypad"), type);
-const endControl = createEndControl(document.getElementById("end-ask"),
-    document.getElementById("end-confirm"), {
+const board = createBoard(byId("slots"), byId("fight"), byId("fight-news"));
+const strip = createFightStrip(byId("fight-strip"));
+const answers = createAnswers(byId("answers"), type, { onTapped: focusGame });
+const keypad = createKeypad(byId("keypad"), type, byId("keypad-ask"));
+const endControl = createEndControl(byId("end-ask"), byId("end-confirm"), {
     endInput: () => type("\x04"),
-    done: () => view.focus(),
+    done: focusGame,
 });
-// The keypad is a touch page's while a game takes keys: once the game is over, the panel
-// that says so has its place.
-const showKeypad = () => {
-    keypad.shown = view.touch && window.arenaExitStatus === null;
-};
-const setTouch = (touch) => {
-    document.documentElement.classList.toggle("touch", touch);
+const howToPlay = createHowToPlay(byId("how-to-open"), byId("how-to"), { done: focusGame });
+const recipes = new HeroRecipes();
+const versus = createVersusComputer(document.querySelector('[data-action="versus-computer"]'),
+    byId("versus-who"), type);
+const keyRoute = routeKeys(document, view, type);
+term.onData(type);
+
+// ---- The kept session ----
+const session = createKeptSession(window, {
+    box: byId("kept"),
+    ready: () => game.module !== null,
+    result: () => summary(board.fights()),
+    replace: (lines) => {
+        versus.replayed();
+        game.restart(lines);
+    },
+});
+// Keys typed while a kept game comes back wait for it.
+if (session.firstLines.length > 0) {
+    game.typing.hold();
+}
+const gameOverPanel = byId("game-over");
+const gameOver = createGameOver(gameOverPanel, {
+    onNewGame: () => session.newGame(),
+    onRematch: () => {
+        const lines = recipes.rematch();
+        if (lines !== null) {
+            session.rematch(lines);
+        }
+    },
+});
+
+// ---- The page's state, from the game's life ----
+// The keypad is a touch page's while a game takes keys (once the game is over, the panel
+// that says so has its place).
+function showKeypad(question = false) {
+    keypad.show({ running: view.touch && window.arenaExitStatus === null,
+                  typed: answers.typed() }, { question });
+}
+function setTouch(touch) {
     view.touch = touch;
     showKeypad();
     view.focus();
-};
-setTouch(coarse.matches);
-coarse.addEventListener("change", () => setTouch(coarse.matches));
+}
+touchMode.start();
 
-const answers = createAnswers(document.getElementById("answers"), type, {
-    onTapped: () => view.focus(),
-});
-const board = createBoard(document.getElementById("slots"), document.getElementById("fight"),
-                          document.getElementById("fight-news"));
-createHowToPlay(document.getElementById("how-to-open"), document.getElementById("how-to"));
-const versus = createVersusComputer(document.querySelector('[data-action="versus-computer"]'),
-    document.getElementById("versus-who"), type);
-const gameOverPanel = document.getElementById("game-over");
-const gameOver = createGameOver(gameOverPanel, newGame);
-window.arenaRestored = null;
 let restoring = null;
+function restored() {
+    if (restoring !== null) {
+        window.arenaRestored = { lines: restoring.lines, ms: performance.now() - restoring.at };
+        restoring = null;
+    }
+}
 
-game = new Game({ queue, flow, typing, discipline, column, pageTurn, hooks: {
+game.listen({
+    replaced() {
+        window.arenaExitStatus = null;
+        gameOver.hide();
+        session.controls.placeUndo(null);
+    },
     start() {
         window.arenaExitStatus = null;
-        showKeypad();
+        showKeypad(true);
         gameOver.hide();
-        controls.placeUndo(null);
+        session.controls.placeUndo(null);
         endControl.enabled = true;
         board.reset();
+        strip.reset();
         answers.reset();
+        recipes.reset();
         versus.start();
-        view.focus();
-        restoring = kept.lines.length > 0 ? { lines: kept.lines.length, at: performance.now() }
-                                          : null;
+        focusGame();
+        const lines = session.lines.length;
+        restoring = lines > 0 ? { lines, at: performance.now() } : null;
     },
     reset() {
         term.reset();
@@ -277,60 +185,75 @@ game = new Game({ queue, flow, typing, discipline, column, pageTurn, hooks: {
     },
     event(event) {
         board.event(event);
+        strip.event(event);
         answers.event(event);
         versus.event(event);
+        if (event.type === "question") {
+            recipes.question(event.kind);
+        } else if (event.type === "heroPlaced") {
+            recipes.placed(event.slot);
+        }
+    },
+    read: (text) => recipes.read(text),
+    sent: (line) => session.sent(line),
+    inputEnded() {
+        board.inputEnded();
+        strip.inputEnded();
     },
     waiting(waiting) {
         window.arenaWaiting = waiting;
         answers.waiting(waiting);
         versus.waiting(waiting);
+        if (waiting) {
+            showKeypad(true);
+        }
         if (waiting && window.arenaFirstPrompt === null) {
             window.arenaFirstPrompt = performance.now();
         }
-        if (waiting && restoring !== null) {
-            window.arenaRestored = { lines: restoring.lines, ms: performance.now() - restoring.at };
-            restoring = null;
+        if (waiting) {
+            restored();
         }
     },
-    ended({ unreadBytes, unreadEnd, unreplayed }) {
-        kept.dropLast(unreplayed);
-        kept.dropUnread(unreadBytes, unreadEnd);
-        keep();
-    },
+    ended: (unread) => session.ended(unread),
     over(status) {
         window.arenaExitStatus = status;
         showKeypad();
-        if (restoring !== null) {
-            window.arenaRestored = { lines: restoring.lines, ms: performance.now() - restoring.at };
-            restoring = null;
-        }
+        restored();
+        const ended = endControl.endedHere;
         endControl.enabled = false;
         answers.over();
         versus.over();
         board.over();
-        gameOver.show(status, board.fights());
-        controls.placeUndo(gameOverPanel.querySelector("#new-game"));
+        strip.over();
+        gameOver.show(status, board.fights(),
+                      { ended, canRematch: recipes.rematch() !== null, focus: !view.touch });
+        session.controls.placeUndo(gameOverPanel.querySelector("#new-game"));
     },
-} });
+});
 
 window.arenaType = type;
 window.arenaState = () => ({ ...board.state(), question: answers.question() });
-
-window.arenaShareLink = shareLink;
+window.arenaStrip = () => strip.state();
+window.arenaLines = () => session.lines;
+window.arenaShareLink = session.shareLink;
 window.arenaVersus = () => versus.state();
 // A link opened in this tab's address bar brings its game.
-window.addEventListener("hashchange", () => {
-    if (codeIn(window.location.hash) !== null) {
+const onHashChange = () => {
+    if (window.location.hash.startsWith("#game=")) {
         window.location.reload();
     }
-});
+};
+window.addEventListener("hashchange", onHashChange);
 
-// The site kept for play without a network, where it is served (from disk there is no
-// worker, and none is needed).
-if ("serviceWorker" in navigator && /^https?:$/.test(window.location.protocol)) {
-    window.addEventListener("load", () => {
-        navigator.serviceWorker.register("sw.js").catch(() => {});
-    });
-}
+installApp(window);
 
-loading.then((module) => game.play(module, firstLines));
+// Parts a page that goes stops: for a test, or a part that replaces another.
+window.arenaDispose = () => {
+    for (const part of [tapGuard, touchMode, answers, keypad, endControl, howToPlay, session,
+        gameOver, keyRoute, versus]) {
+        part?.dispose?.();
+    }
+    window.removeEventListener("hashchange", onHashChange);
+};
+
+loading.then((module) => game.play(module, session.firstLines));

@@ -47,7 +47,7 @@ export function listenForTaps(group, selector, activate) {
             key.classList.remove("down");
         }
     };
-    group.addEventListener("pointerdown", (event) => {
+    const onDown = (event) => {
         const key = keyOf(event);
         if (key === null || event.button !== 0 || key.disabled) {
             return;
@@ -59,27 +59,39 @@ export function listenForTaps(group, selector, activate) {
         }
         taps.press(event.pointerId, key);
         key.classList.add("down");
-    });
-    group.addEventListener("pointerup", (event) => {
+    };
+    const onUp = (event) => {
         const key = taps.lift(event.pointerId);
         release(key);
         if (key !== null && inside(key.getBoundingClientRect(), event.clientX, event.clientY)) {
             activate(key);
         }
-    });
-    group.addEventListener("pointercancel", (event) => release(taps.lift(event.pointerId)));
+    };
+    const onCancel = (event) => release(taps.lift(event.pointerId));
     // Mouse buttons focus on mousedown where the pointer's default was not enough.
-    group.addEventListener("mousedown", (event) => {
+    const onMouseDown = (event) => {
         if (keyOf(event)) {
             event.preventDefault();
         }
-    });
+    };
     // A click of the pointer's was typed as it lifted; one with no pointer (Enter or Space
     // on a focused key, a screen reader's) types here.
-    group.addEventListener("click", (event) => {
+    const onClick = (event) => {
         const key = keyOf(event);
         if (key !== null && event.detail === 0) {
             activate(key);
         }
-    });
+    };
+    const listeners = [["pointerdown", onDown], ["pointerup", onUp], ["pointercancel", onCancel],
+        ["mousedown", onMouseDown], ["click", onClick]];
+    for (const [type, listener] of listeners) {
+        group.addEventListener(type, listener);
+    }
+    return {
+        dispose() {
+            for (const [type, listener] of listeners) {
+                group.removeEventListener(type, listener);
+            }
+        },
+    };
 }

@@ -339,9 +339,10 @@ export class Terminal {
         const rows = screen.rows;
         const rowHeight = this.rowHeight;
         const length = screen.length;
-        if (this.height !== length) {
-            this.height = length;
-            this.scroller.style.height = `${length * rowHeight}px`;
+        // In pixels: a new font size (a phone turned) changes it with the same rows.
+        if (this.height !== length * rowHeight) {
+            this.height = length * rowHeight;
+            this.scroller.style.height = `${this.height}px`;
         }
         if (this.following) {
             this.viewport.scrollTop = screen.baseY * rowHeight;

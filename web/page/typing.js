@@ -1,18 +1,16 @@
 // Typing: what the keyboard types (or a paste, or a tapped key) goes through the line
 // discipline in order, a long paste in slices with turns for the page between them; the echo
-// goes to the screen and the lines to the game's input queue.
+// goes to the screen and the lines to the game (send).
 import { isSecondHalf } from "./line_discipline.js";
 
 // Arrow, function and other keys arrive as escape sequences: none is typed.
 const escapeSequence = /\x1b(?:\[[0-?]*[ -\/]*[@-~]|O.|.)?/gs;
 
 export class Typing {
-    // onBusy(busy): told when typed text starts and stops waiting for its turn; onSent(line):
-    // told of each text (or null, the end of input) sent to the game.
-    constructor({ discipline, queue, flow, pageTurn, onBusy, onSent = () => {},
-        slice = 64 * 1024 }) {
-        Object.assign(this, { discipline, queue, flow, pageTurn, onBusy, onSent, slice });
-        this.encoder = new TextEncoder();
+    // send(sent): the line discipline's lines (texts, null for the end of input) for the
+    // game; onBusy(busy): told when typed text starts and stops waiting for its turn.
+    constructor({ discipline, flow, pageTurn, send, onBusy = () => {}, slice = 64 * 1024 }) {
+        Object.assign(this, { discipline, flow, pageTurn, send, onBusy, slice });
         // Typed text the line discipline has yet to take, in order.
         this.pending = [];
         this.busy = false;
@@ -66,10 +64,7 @@ export class Typing {
                 data = data.slice(0, end);
             }
             const { echo, sent } = this.discipline.type(data);
-            for (const line of sent) {
-                this.onSent(line);
-                this.queue.push(line === null ? null : this.encoder.encode(line));
-            }
+            this.send(sent);
             this.flow.echo(echo);
             if (this.pending.length > 0) {
                 this.onBusy(true);

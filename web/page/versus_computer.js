@@ -17,7 +17,7 @@ export class VersusComputer {
     constructor({ type, later, cancel, onChange = () => {}, wait = beat }) {
         Object.assign(this, { type, later, cancel, onChange, wait });
         this.on = false;
-        // After Undo, the question the game comes back to is the player's to answer.
+        // After Undo (a replay), the question the game comes back to is the player's.
         this.holdNext = false;
         this.reset();
     }
@@ -73,9 +73,10 @@ export class VersusComputer {
         this.onChange();
     }
 
-    // Undo took back the last line: the computer does not answer again at once what it may
-    // just have answered, so that Undo goes back; it answers from the next question on.
-    undone() {
+    // A game replayed in this one's place (Undo took back the last line, say): the computer
+    // does not answer again at once what it may just have answered, so that Undo goes back;
+    // it answers from the next question on. (New game and a rematch come back to a menu.)
+    replayed() {
         this.holdNext = true;
     }
 
@@ -193,7 +194,7 @@ export function createVersusComputer(toggle, words, type) {
         event: (event) => versus.event(event),
         waiting: (waiting) => versus.waiting(waiting),
         start: () => versus.start(),
-        undone: () => versus.undone(),
+        replayed: () => versus.replayed(),
         over: () => versus.over(),
         state: () => versus.state(),
         dispose() {

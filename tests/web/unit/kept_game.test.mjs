@@ -28,6 +28,8 @@ test("what the game never read goes at its end; a line it read part of stays", (
         [["1\n", "4\n", "2\n"], 2, false, ["1\n", "4\n"]],
         [["1\n", "4\n", "2\n", "3\n"], 4, false, ["1\n", "4\n"]],
         [["1\n", "4\n", "\x04"], 0, true, ["1\n", "4\n"]],
+        // The game read its end of input: the game ended there, and so does the one kept.
+        [["1\n", "4\n", "\x04"], 0, false, ["1\n", "4\n", "\x04"]],
         [["4\n", "22\n"], 2, false, ["4\n", "22\n"]],
         [["4\n", "é\n"], 3, false, ["4\n"]],
         [["4\n", "7\x04"], 1, false, ["4\n"]],
@@ -120,5 +122,24 @@ test("a code from anywhere else is refused with a reason, never thrown at", () =
 test("UTF-8 sizes", () => {
     for (const text of ["", "12\n", "é", "€", "😀", "a😀b"]) {
         assert.equal(utf8Size(text), new TextEncoder().encode(text).length, text);
+    }
+});
+
+test("a link holds at most so many lines and so much text: one more is refused", () => {
+    const cases = [
+        // lines, accepted
+        [new Array(limits.lines).fill("\n"), true],
+        [new Array(limits.lines + 1).fill("\n"), false],
+        [["1".repeat(limits.text - 1) + "\n"], true],
+        [["1".repeat(limits.text) + "\n"], false],
+    ];
+    for (const [lines, accepted] of cases) {
+        const read = decode(encode(lines));
+        const what = `${lines.length} lines, ${lines.join("").length} characters`;
+        if (accepted) {
+            assert.equal(read.lines?.length, lines.length, what);
+        } else {
+            assert.deepEqual(read, { error: "it is too long" }, what);
+        }
     }
 });

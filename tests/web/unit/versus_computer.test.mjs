@@ -75,7 +75,7 @@ test("what the computer types, and when", async (t) => {
                 } else if (step === "beat") {
                     elapse();
                 } else if (step === "undo") {
-                    versus.undone();
+                    versus.replayed();
                 } else if (step === "start") {
                     versus.start();
                 } else if (step === "over") {

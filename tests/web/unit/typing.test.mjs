@@ -1,0 +1,97 @@
+// Typing: keys in, in order, through the line discipline; the echo and the lines sent out.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import { CursorColumn } from "../../../web/page/cursor_column.js";
+import { LineDiscipline } from "../../../web/page/line_discipline.js";
+import { Typing } from "../../../web/page/typing.js";
+
+function typing({ slice } = {}) {
+    const seen = { echo: "", sent: [], busy: [], turns: 0 };
+    const t = new Typing({
+        discipline: new LineDiscipline(new CursorColumn()),
+        flow: { echo: (text) => { seen.echo += text; } },
+        pageTurn: () => {
+            seen.turns++;
+            return Promise.resolve();
+        },
+        send: (sent) => seen.sent.push(...sent),
+        onBusy: (busy) => seen.busy.push(busy),
+        ...(slice ? { slice } : {}),
+    });
+    return { t, seen };
+}
+
+const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+test("keys typed are echoed and sent a line at a time, as a terminal does", async () => {
+    const cases = [
+        // typed, echo, sent
+        [["12\r"], "12\n", ["12\n"]],
+        [["1", "2", "\r"], "12\n", ["12\n"]],
+        [["12\x7f3\r"], "12\b \b3\n", ["13\n"]],
+        [["\x1b[A4\x1bOP\r"], "4\n", ["4\n"]],
+        [["7\x04"], "7", ["7"]],
+        [["\x04"], "", [null]],
+        [["1\r2\r"], "1\n2\n", ["1\n2\n"]],
+    ];
+    for (const [keys, echo, sent] of cases) {
+        const { t, seen } = typing();
+        keys.forEach((k) => t.type(k));
+        await settled();
+        assert.equal(seen.echo, echo, JSON.stringify(keys));
+        assert.deepEqual(seen.sent, sent, JSON.stringify(keys));
+        assert.equal(t.busy, false);
+    }
+});
+
+test("keys held while a kept game comes back are typed after it, in order", async () => {
+    const { t, seen } = typing();
+    t.hold();
+    t.type("1");
+    t.type("2\r");
+    await settled();
+    assert.deepEqual(seen.sent, []);
+    t.release();
+    await settled();
+    assert.deepEqual(seen.sent, ["12\n"]);
+});
+
+test("a game over drops what was typed and takes no more keys until the next game", async () => {
+    const { t, seen } = typing();
+    t.type("12");
+    t.stop();
+    t.type("3\r");
+    await settled();
+    assert.deepEqual(seen.sent, []);
+    t.start();
+    t.type("4\r");
+    await settled();
+    assert.deepEqual(seen.sent, ["4\n"]);
+    t.start({ hold: true });
+    t.type("5\r");
+    await settled();
+    assert.deepEqual(seen.sent, ["4\n"]);
+});
+
+test("a long paste goes in slices, with a turn for the page between them", async () => {
+    const cases = [
+        // pasted, slice, lines sent, turns
+        ["1234567\r", 4, ["1234567\n"], 1],
+        ["12\r34\r56\r", 3, ["12\n", "34\n", "56\n"], 2],
+        // A character beyond U+FFFF is never cut in two.
+        ["12\u{1F600}4\r", 3, ["12\u{1F600}4\n"], 2],
+        ["1\r", 64, ["1\n"], 0],
+    ];
+    for (const [pasted, slice, lines, turns] of cases) {
+        const { t, seen } = typing({ slice });
+        t.type(pasted);
+        assert.equal(t.busy, turns > 0, pasted);
+        await settled();
+        assert.equal(seen.sent.join(""), lines.join(""), pasted);
+        assert.equal(seen.turns, turns, pasted);
+        assert.equal(seen.busy.at(-1), false, pasted);
+        assert.equal(seen.busy.includes(true), turns > 0, pasted);
+        assert.ok(!seen.echo.includes("\ufffd"), pasted);
+    }
+});

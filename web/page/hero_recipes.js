@@ -1,0 +1,70 @@
+// How each slot's hero was built, as the lines that answered its questions: the race's, the
+// class's, the Streinght's and the Agility's. A rematch types them again after Change and the
+// slot, for a new game with the same heroes in the same slots. No DOM: the game's questions,
+// the texts it reads and the heroes it places in; lines out.
+//
+// A question's answer is known when the game read exactly one whole line for it; a hero whose
+// answers came otherwise (a paste read at once, two numbers on one line) is not known, and a
+// game with such a hero has no rematch.
+const parts = ["race", "class", "streinght", "agility"];
+
+export class HeroRecipes {
+    constructor() {
+        this.reset();
+    }
+
+    reset() {
+        // By slot: the hero's lines, or null for a hero whose lines are not known.
+        this.slots = new Map();
+        // The hero being built: its lines by question, or null when one is not known.
+        this.building = null;
+        this.asked = null;
+    }
+
+    question(kind) {
+        this.asked = kind;
+        if (kind === "race") {
+            this.building = {};
+        }
+    }
+
+    // A text the game read, for the question asked last.
+    read(text) {
+        const asked = this.asked;
+        this.asked = null;
+        if (this.building === null || !parts.includes(asked)) {
+            return;
+        }
+        const end = text.indexOf("\n");
+        if (end !== text.length - 1 || asked in this.building) {
+            this.building = null;
+            return;
+        }
+        this.building[asked] = text;
+    }
+
+    placed(slot) {
+        const b = this.building;
+        this.slots.set(slot, b !== null && parts.every((p) => p in b)
+            ? parts.map((p) => b[p]) : null);
+        this.building = null;
+    }
+
+    // The lines of a new game with the same heroes in the same slots, at the main menu
+    // (Change, the slot, the hero's answers), null when a hero's lines are not known or there
+    // is no hero. change: the main menu's answer for Change.
+    rematch(change = "2") {
+        if (this.slots.size === 0) {
+            return null;
+        }
+        const lines = [];
+        for (const slot of [...this.slots.keys()].sort((a, b) => a - b)) {
+            const recipe = this.slots.get(slot);
+            if (recipe === null) {
+                return null;
+            }
+            lines.push(`${change}\n`, `${slot}\n`, ...recipe);
+        }
+        return lines;
+    }
+}

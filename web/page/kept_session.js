@@ -1,0 +1,221 @@
+// The kept session: the lines of the game on the screen, kept in the browser as they are
+// given; Undo (the last line, or the game a New game or a rematch replaced); New game; a
+// rematch; Share; and a friend's link, whose game plays beside the player's own, which stays
+// kept and comes back with "My game". The game itself is started by replace(lines).
+import { createKeptControls } from "./kept_controls.js";
+import { KeptLines, codeIn, decode, encode, fragmentOf, limits } from "./kept_game.js";
+import { createKeptStorage } from "./kept_storage.js";
+
+// The size of the lines as kept, and whether they are within what is kept.
+function fits(lines) {
+    let size = 0;
+    for (const line of lines) {
+        size += line.length;
+    }
+    return size <= limits.text && lines.length <= limits.lines;
+}
+
+// win: the window (location, history, storage, navigator); box: the kept controls' element
+// (kept_controls.js); replace(lines): a new game in this one's place, replaying lines;
+// ready(): whether a game can be replaced yet (the game's module is loaded); result(): a line
+// of the game's result in words, or "" (for Share).
+export function createKeptSession(win, { box, replace, ready = () => true,
+    result = () => "" }) {
+    // Its controls' presses come here, once the session below exists.
+    const session = {};
+    const controls = createKeptControls(box, {
+        onUndo: () => session.undo(),
+        onShare: () => session.share(),
+        onOwnGame: () => session.ownGame(),
+    });
+    const refused = () => controls.say(
+        "This game is not kept in this browser: its storage is refused or full.");
+    const own = createKeptStorage(win, refused);
+    // A friend's game, kept in this tab only, while it is the one played.
+    const friend = createKeptStorage(win, refused, { key: "arena.link",
+                                                     stores: ["sessionStorage"] });
+    const fromDisk = win.location.protocol === "file:";
+
+    // The game a link carries (then this tab plays it, beside the player's own), else the
+    // friend's game this tab played last, else the player's own.
+    function starting() {
+        const code = codeIn(win.location.hash);
+        if (code !== null) {
+            try {
+                win.history.replaceState(null, "", win.location.href.split("#")[0]);
+            } catch {
+                // The fragment stays; the game is played all the same.
+            }
+            const read = decode(code);
+            if (!read.error) {
+                return { lines: read.lines, link: true };
+            }
+            friend.drop();
+            controls.say(`The link's game cannot be opened (${read.error}): `
+                + "your own game goes on.");
+        }
+        const friends = friend.load();
+        const text = friends !== null ? friends : own.load();
+        if (text === null) {
+            return { lines: [], link: false };
+        }
+        const read = decode(text);
+        if (read.error) {
+            (friends !== null ? friend : own).drop();
+            controls.say("The kept game cannot be read: a new game.");
+            return { lines: [], link: false };
+        }
+        return { lines: read.lines, link: friends !== null };
+    }
+
+    const start = starting();
+    let link = start.link;
+    const kept = new KeptLines(start.lines);
+    // The lines a New game or a rematch replaced, for Undo right after it; null otherwise.
+    let before = null;
+    let saving = false;
+    let tooLong = false;
+
+    const store = () => (link ? friend : own);
+    function showControls() {
+        controls.canUndo(kept.lines.length > 0 || before !== null);
+        controls.friend(link);
+    }
+
+    // Saved once for all the lines given at one time (a paste gives many). Lines beyond what
+    // is kept are not kept: what was kept before them stays.
+    function keep() {
+        showControls();
+        if (saving) {
+            return;
+        }
+        saving = true;
+        queueMicrotask(() => {
+            saving = false;
+            if (kept.lines.length === 0) {
+                store().drop();
+            } else if (!fits(kept.lines)) {
+                if (!tooLong) {
+                    tooLong = true;
+                    controls.say("This game is now too long to keep: its last lines are not "
+                        + "kept, and the game kept before them stays.");
+                }
+            } else {
+                tooLong = false;
+                store().save(encode(kept.lines));
+            }
+        });
+    }
+    keep();
+
+    // A new game of these lines; before: what Undo brings back, if anything.
+    function restart(lines, replaced) {
+        before = replaced;
+        kept.lines = lines.slice();
+        keep();
+        replace(kept.lines.slice());
+    }
+
+    function link_() {
+        const fragment = fragmentOf(kept.lines);
+        return fragment.length > limits.code ? null : win.location.href.split("#")[0] + fragment;
+    }
+
+    // Its getters as getters (Object.assign would copy their values).
+    const api = {
+        controls,
+        dispose: () => controls.dispose(),
+        // What the first game replays: the lines kept before the page took any key.
+        firstLines: kept.lines.slice(),
+        get lines() {
+            return kept.lines.slice();
+        },
+        // A friend's game is the one played.
+        get friend() {
+            return link;
+        },
+        // Told by the game: a text typed and sent to it (null: the end of input).
+        sent(line) {
+            before = null;
+            kept.add(line);
+            keep();
+        },
+        // Told by the game as it ends: the lines it never read go.
+        ended({ unreadBytes, unreadEnd, unreplayed }) {
+            kept.dropLast(unreplayed);
+            kept.dropUnread(unreadBytes, unreadEnd);
+            keep();
+        },
+        undo() {
+            if (!ready()) {
+                return;
+            }
+            if (before !== null) {
+                restart(before, null);
+            } else if (kept.undo()) {
+                keep();
+                replace(kept.lines.slice());
+            }
+        },
+        newGame() {
+            if (ready()) {
+                restart([], kept.lines.slice());
+            }
+        },
+        // A new game of these lines (the same heroes, say), which Undo takes back.
+        rematch(lines) {
+            if (ready()) {
+                restart(lines, kept.lines.slice());
+            }
+        },
+        // Back to the player's own game, as it was kept, from a friend's.
+        ownGame() {
+            if (!ready() || !link) {
+                return;
+            }
+            friend.drop();
+            link = false;
+            const text = own.load();
+            const read = text === null ? { lines: [] } : decode(text);
+            restart(read.error ? [] : read.lines, null);
+        },
+        // A link that opens this game, at this question, anywhere; null for a game too long
+        // for one.
+        shareLink: link_,
+        // The system's share sheet where there is one, else the clipboard, else the link to
+        // copy; from disk, where a link opens nothing elsewhere, the game's code.
+        async share() {
+            const url = link_();
+            if (url === null) {
+                controls.say("This game is too long for a link.");
+                return;
+            }
+            const words = result();
+            if (fromDisk) {
+                const code = fragmentOf(kept.lines);
+                controls.say("This page is opened from a file: the game's code, for the page's "
+                    + "address followed by it:", code);
+                return;
+            }
+            const navigator = win.navigator;
+            if (navigator.share) {
+                try {
+                    await navigator.share({ title: win.document.title, url,
+                                            ...(words ? { text: words } : {}) });
+                    return;
+                } catch (error) {
+                    if (error.name === "AbortError") {
+                        return;
+                    }
+                }
+            }
+            try {
+                await navigator.clipboard.writeText(words ? `${words}\n${url}` : url);
+                controls.say("The game's link is copied.");
+            } catch {
+                controls.say("The game's link:", url);
+            }
+        },
+    };
+    return Object.defineProperties(session, Object.getOwnPropertyDescriptors(api));
+}
