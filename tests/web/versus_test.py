@@ -23,6 +23,7 @@ import pathlib
 import sys
 
 import harness
+from support import terminal
 
 OPTION = ("--versus-computer",)
 TOGGLE = '[data-action="versus-computer"]'
@@ -37,6 +38,11 @@ SESSIONS = [
 ]
 
 STATE_JS = "return [window.arenaState().question, window.arenaVersus()]"
+# The question, who plays, the game's link and the screen, read at one moment: the computer
+# may answer between two reads.
+MOMENT_JS = ("const screen = (() => {" + harness.SCREEN_JS + "})();"
+             "return [window.arenaState().question, window.arenaVersus(), "
+             "window.arenaShareLink(), screen];")
 # In the first session, the lines before the fight's first bonus (slot 1's, the player's).
 FIGHT_AT = 15
 
@@ -76,15 +82,13 @@ class Suite:
             problems.append(f"arenaVersus() says {page.js('return window.arenaVersus()')}")
         return problems
 
-    def answered_by_computer(self, page: harness.Page) -> str:
-        """Waits for the computer's answer at its question; the screen before it."""
-        screen = page.screen()
-        link = page.js("return window.arenaShareLink()")
+    def answered_by_computer(self, page: harness.Page, link: str) -> None:
+        """Waits for the computer's answer at its question: a line sent since the game's link
+        was link."""
         harness.wait_until(
             lambda: page.js("return window.arenaShareLink() !== arguments[0] || "
                             "window.arenaExitStatus !== null", link),
             "the computer's answer", page.seen)
-        return screen
 
     def play(self, page: harness.Page, chunks: list, end: bool = True) -> list:
         """Types each chunk at the player's questions, once the game waits, and lets the
@@ -93,8 +97,10 @@ class Suite:
         chunks = list(chunks)
         screens = []
         while page.wait():
-            if computers_turn(*page.js(STATE_JS)):
-                screens.append(self.answered_by_computer(page))
+            question, versus, link, screen = page.js(MOMENT_JS)
+            if computers_turn(question, versus):
+                screens.append(terminal.screen_text(screen))
+                self.answered_by_computer(page, link)
             elif chunks:
                 page.send(chunks.pop(0))
             elif end:
@@ -130,19 +136,19 @@ class Suite:
         versus = page.js("return window.arenaVersus()")
         if versus != {"on": True, "player": 1, "computer": 2, "answering": False}:
             problems.append(f"in the fight, arenaVersus() is {versus}")
-        # The player's answer, then the second hero's question with the toggle off: nobody
-        # answers it but the player.
+        # Off, then the player's answer: the second hero's question comes, and nobody answers
+        # it but the player.
+        problems += self.toggle(page, False)
         page.send(chunks[fight_at])
         page.wait()
-        problems += self.toggle(page, False)
         question, versus = page.js(STATE_JS)
         if question != {"kind": "bonus", "slot": 2, "exchange": "magic"} or versus["answering"]:
             problems.append(f"off at the second hero's bonus: {question}, {versus}")
-        # On again at that question: the computer answers it.
+        # On again at that question: the computer answers it (perhaps before the toggle's
+        # checks are done, on a busy machine).
+        link = page.js("return window.arenaShareLink()")
         problems += self.toggle(page, True)
-        if not page.js("return window.arenaVersus().answering"):
-            problems.append("on again at the second hero's bonus, the computer is not on its way")
-        self.answered_by_computer(page)
+        self.answered_by_computer(page, link)
         page.wait()
         question = page.js(STATE_JS)[0]
         if question != {"kind": "bonus", "slot": 1, "exchange": "direct"}:
@@ -205,8 +211,9 @@ class Suite:
 
 
     def phone_taps(self) -> list:
-        """On a phone, each tap on the toggle changes it once; a game played there against
-        the computer is the native game's."""
+        """On a phone, each tap on the toggle changes it once; mid-fight the fight strip says
+        who plays which hero; a game played there against the computer is the native
+        game's."""
         page = self.page(driver=self.phone.driver)
         if not page.touch:
             return ["the phone's page is no touch page"]
@@ -215,7 +222,12 @@ class Suite:
             problems += self.toggle(page, on)
         chunks = harness.typed_chunks((self.cases / f"{SESSIONS[0][0]}.in").read_bytes())
         native_screen, native_status = harness.native_play(self.game, chunks, OPTION)
-        self.play(page, chunks)
+        self.play(page, chunks[:FIGHT_AT + 1], end=False)
+        strip = page.js("return window.arenaStrip()")
+        for words in ("Slot 1 Human Warior (you)", "Slot 2 Elf Wizard (the computer)"):
+            if strip is None or words not in strip["text"]:
+                problems.append(f"mid-fight the strip is {strip}, without {words!r}")
+        self.play(page, chunks[FIGHT_AT + 1:])
         return problems + harness.compare(page.screen(), page.exit_status(), native_screen,
                                           native_status)
 

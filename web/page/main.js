@@ -97,7 +97,8 @@ function focusGame() {
     }
 }
 const board = createBoard(byId("slots"), byId("fight"), byId("fight-news"));
-const strip = createFightStrip(byId("fight-strip"));
+const strip = createFightStrip(byId("fight-strip"),
+    { playerOf: (slot) => versus.playerOf(slot) });
 const answers = createAnswers(byId("answers"), type, { onTapped: focusGame });
 const keypad = createKeypad(byId("keypad"), type, byId("keypad-ask"));
 const endControl = createEndControl(byId("end-ask"), byId("end-confirm"), {
@@ -107,7 +108,7 @@ const endControl = createEndControl(byId("end-ask"), byId("end-confirm"), {
 const howToPlay = createHowToPlay(byId("how-to-open"), byId("how-to"), { done: focusGame });
 const recipes = new HeroRecipes();
 const versus = createVersusComputer(document.querySelector('[data-action="versus-computer"]'),
-    byId("versus-who"), type);
+    byId("versus-who"), type, { onToggle: () => strip.refresh() });
 const keyRoute = routeKeys(document, view, type);
 term.onData(type);
 

@@ -131,6 +131,15 @@ export class VersusComputer {
     }
 }
 
+// Who plays the hero of this slot in the last fight: "you", "the computer", or null when the
+// player plays both or the slot did not fight.
+export function playerOf({ on, player, computer }, slot) {
+    if (!on || computer === null) {
+        return null;
+    }
+    return slot === computer ? "the computer" : slot === player ? "you" : null;
+}
+
 // What the page says of who plays which hero.
 export function wordsOf({ on, player, computer }) {
     if (!on) {
@@ -145,9 +154,10 @@ export function wordsOf({ on, player, computer }) {
 const storageKey = "arena.versusComputer";
 
 // toggle: the button[data-action="versus-computer"] (aria-pressed says whether the computer
-// plays); words: the element that says who plays which hero; type: the page's typing path.
-// The choice is kept in the tab's session, as the game is, where the browser lets it.
-export function createVersusComputer(toggle, words, type) {
+// plays); words: the element that says who plays which hero; type: the page's typing path;
+// onToggle(): told after each press. The choice is kept in the tab's session, as the game is,
+// where the browser lets it.
+export function createVersusComputer(toggle, words, type, { onToggle = () => {} } = {}) {
     const window = toggle.ownerDocument.defaultView;
     const versus = new VersusComputer({
         type,
@@ -186,6 +196,7 @@ export function createVersusComputer(toggle, words, type) {
         if (event.detail > 0) {
             toggle.blur();
         }
+        onToggle();
     };
     toggle.addEventListener("click", pressed);
     versus.set(kept());
@@ -197,6 +208,7 @@ export function createVersusComputer(toggle, words, type) {
         replayed: () => versus.replayed(),
         over: () => versus.over(),
         state: () => versus.state(),
+        playerOf: (slot) => playerOf(versus.state(), slot),
         dispose() {
             toggle.removeEventListener("click", pressed);
             versus.reset();

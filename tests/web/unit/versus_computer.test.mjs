@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { VersusComputer, beat, wordsOf } from "../../../web/page/versus_computer.js";
+import { VersusComputer, beat, playerOf, wordsOf } from "../../../web/page/versus_computer.js";
 
 // A computer on a timer that runs only when told, typing into a list.
 function computer() {
@@ -130,4 +130,18 @@ test("who plays which hero, and the words for it", () => {
     versus.event(fightBegun);
     versus.start();
     assert.equal(versus.state().player, null);
+});
+
+test("who plays a slot's hero, for the fight strip", () => {
+    const rows = [
+        [{ on: true, player: 1, computer: 2 }, [[1, "you"], [2, "the computer"], [3, null]]],
+        [{ on: true, player: 7, computer: 3 }, [[7, "you"], [3, "the computer"]]],
+        [{ on: false, player: 1, computer: null }, [[1, null], [2, null]]],
+        [{ on: true, player: null, computer: null }, [[1, null]]],
+    ];
+    for (const [state, slots] of rows) {
+        for (const [slot, who] of slots) {
+            assert.equal(playerOf(state, slot), who, `${JSON.stringify(state)} slot ${slot}`);
+        }
+    }
 });
