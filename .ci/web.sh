@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 # npm comes with some Node.js packages and is a package of its own in Debian.
 npm=()
 command -v npm >/dev/null || npm=(npm)
-.ci/install_missing emscripten chromium chromium-driver python3-selenium strace mandoc g++ cmake \
+.ci/install_missing emscripten chromium chromium-driver python3-selenium python3-websockets \
+    strace mandoc g++ cmake \
     ninja-build "${npm[@]}"
 
 echo "== web page (emscripten): build/web/site/index.html"

@@ -31,6 +31,7 @@ export class Game {
         this.queue = new InputQueue(() => this.served());
         this.typing = new Typing({ discipline, flow, pageTurn, slice,
             send: (sent) => this.send(sent, { typed: true }),
+            sendUnkept: (sent) => this.send(sent),
             onBusy: (busy) => this.typingBusy(busy) });
         this.module = null;
         this.waiting = false;

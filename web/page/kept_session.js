@@ -162,6 +162,13 @@ export function createKeptSession(win, { box, replace, ready = () => true,
                 restart([], kept.lines.slice());
             }
         },
+        // A game of these lines in this one's place (a room's of the relay), kept, with
+        // nothing for Undo to bring back.
+        play(lines) {
+            if (ready()) {
+                restart(lines, null);
+            }
+        },
         // A new game of these lines (the same heroes, say), which Undo takes back.
         rematch(lines) {
             if (ready()) {

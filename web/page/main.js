@@ -15,6 +15,7 @@
 //                     fight {first, second, winner, refused, health, turn}
 //   arenaStrip()      the fight strip: {state: "running" or "over", text}, null while hidden
 //   arenaLines()      the lines of the game kept (and of its link), as typed
+//   arenaRoomLink()   the link that joins this screen's room of the relay, null outside one
 //   arenaShareLink()  a link that opens this game, at this question, in any browser (the
 //                     lines in its fragment); null for a game too long for a link
 //   arenaRestored     the last game that began by replaying kept lines: {lines, ms}, ms from
@@ -45,6 +46,7 @@ import { createKeypad } from "./keypad.js";
 import { LineDiscipline } from "./line_discipline.js";
 import { OutputFlow } from "./output_flow.js";
 import { createPageTurn } from "./page_turn.js";
+import { createPlayFriend } from "./play_friend.js";
 import { installApp } from "./site_app.js";
 import { createTapGuard } from "./tap_guard.js";
 import { summary } from "./tally.js";
@@ -74,7 +76,17 @@ const column = new CursorColumn();
 const flow = new OutputFlow((text, parsed) => term.write(text, parsed), pageTurn);
 const discipline = new LineDiscipline(column);
 const game = new Game({ flow, discipline, column, pageTurn });
-const type = (data) => game.type(data);
+// A friend on another screen: the room's lines played here, typing let through on our turn.
+const relayRoom = createPlayFriend(byId("room"), {
+    window,
+    typeRaw: (data) => game.type(data),
+    typeHidden: (line, mask) => game.typing.typeHidden(line, mask),
+    lineTyped: () => discipline.text,
+    lines: () => session.lines,
+    playLines: (lines) => session.play(lines),
+    state: () => window.arenaState(),
+});
+const type = (data) => relayRoom.type(data);
 // The game's module compiles while the page sets up the rest (its hooks are called only once
 // the game plays).
 const loading = window.createArenaModule({
@@ -128,7 +140,7 @@ if (session.firstLines.length > 0) {
 }
 const gameOverPanel = byId("game-over");
 const gameOver = createGameOver(gameOverPanel, {
-    onNewGame: () => session.newGame(),
+    onNewGame: () => relayRoom.playing || session.newGame(),
     onRematch: () => {
         const lines = recipes.rematch();
         if (lines !== null) {
@@ -196,7 +208,10 @@ game.listen({
         }
     },
     read: (text) => recipes.read(text),
-    sent: (line) => session.sent(line),
+    sent(line) {
+        session.sent(line);
+        relayRoom.sent(line);
+    },
     inputEnded() {
         board.inputEnded();
         strip.inputEnded();
@@ -205,6 +220,7 @@ game.listen({
         window.arenaWaiting = waiting;
         answers.waiting(waiting);
         versus.waiting(waiting);
+        relayRoom.waiting(waiting);
         if (waiting) {
             showKeypad(true);
         }
@@ -229,6 +245,7 @@ game.listen({
         gameOver.show(status, board.fights(),
                       { ended, canRematch: recipes.rematch() !== null, focus: !view.touch });
         session.controls.placeUndo(gameOverPanel.querySelector("#new-game"));
+        relayRoom.over();
     },
 });
 
@@ -238,6 +255,7 @@ window.arenaStrip = () => strip.state();
 window.arenaLines = () => session.lines;
 window.arenaShareLink = session.shareLink;
 window.arenaVersus = () => versus.state();
+window.arenaRoomLink = () => relayRoom.link();
 // A link opened in this tab's address bar brings its game.
 const onHashChange = () => {
     if (window.location.hash.startsWith("#game=")) {
@@ -251,10 +269,13 @@ installApp(window);
 // Parts a page that goes stops: for a test, or a part that replaces another.
 window.arenaDispose = () => {
     for (const part of [tapGuard, touchMode, answers, keypad, endControl, howToPlay, session,
-        gameOver, keyRoute, versus]) {
+        gameOver, keyRoute, versus, relayRoom]) {
         part?.dispose?.();
     }
     window.removeEventListener("hashchange", onHashChange);
 };
 
-loading.then((module) => game.play(module, session.firstLines));
+loading.then((module) => {
+    game.play(module, session.firstLines);
+    relayRoom.start();
+});

@@ -8,9 +8,11 @@ const escapeSequence = /\x1b(?:\[[0-?]*[ -\/]*[@-~]|O.|.)?/gs;
 
 export class Typing {
     // send(sent): the line discipline's lines (texts, null for the end of input) for the
-    // game; onBusy(busy): told when typed text starts and stops waiting for its turn.
-    constructor({ discipline, flow, pageTurn, send, onBusy = () => {}, slice = 64 * 1024 }) {
-        Object.assign(this, { discipline, flow, pageTurn, send, onBusy, slice });
+    // game; sendUnkept(sent): the same for a line the game is given but nobody keeps
+    // (typeHidden); onBusy(busy): told when typed text starts and stops waiting for its turn.
+    constructor({ discipline, flow, pageTurn, send, sendUnkept = send, onBusy = () => {},
+        slice = 64 * 1024 }) {
+        Object.assign(this, { discipline, flow, pageTurn, send, sendUnkept, onBusy, slice });
         // Typed text the line discipline has yet to take, in order.
         this.pending = [];
         this.busy = false;
@@ -27,6 +29,17 @@ export class Typing {
         this.pending.push(data.replace(escapeSequence, ""));
         if (!this.busy && !this.held) {
             this.takePending();
+        }
+    }
+
+    // A line for the game whose echo shows each character but line ends as mask, sent unkept:
+    // a stand-in for an answer this screen is not to see yet.
+    typeHidden(line, mask) {
+        if (this.accepting) {
+            this.pending.push({ hidden: line, mask });
+            if (!this.busy && !this.held) {
+                this.takePending();
+            }
         }
     }
 
@@ -58,6 +71,12 @@ export class Typing {
         this.busy = true;
         while (this.pending.length > 0 && this.accepting) {
             let data = this.pending.shift();
+            if (typeof data !== "string") {
+                const { echo, sent } = this.discipline.type(data.hidden);
+                this.sendUnkept(sent);
+                this.flow.echo(echo.replace(/[^\n]/gu, data.mask));
+                continue;
+            }
             if (data.length > this.slice) {
                 const end = this.slice - (isSecondHalf(data, this.slice) ? 1 : 0);
                 this.pending.unshift(data.slice(end));

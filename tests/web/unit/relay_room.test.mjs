@@ -1,0 +1,174 @@
+// A screen's part in a room of the relay: addresses and links, whose question it is, and
+// what the page does as the relay's messages and the game's waits come.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import {
+    RelayRoom, ownerOf, relayAddress, roomIn, roomLink, socketAddress, standIn,
+} from "../../../web/page/relay_room.js";
+
+const code = "AbCdEfGhIjKlMnOpQrStUv";
+
+function at(href) {
+    const url = new URL(href);
+    return { search: url.search, protocol: url.protocol, host: url.host, origin: url.origin,
+             pathname: url.pathname };
+}
+
+test("the relay's address: the page's ?relay=, else the site's own host", () => {
+    for (const [href, address] of [
+        ["http://127.0.0.1:8000/index.html?relay=ws://127.0.0.1:9000", "ws://127.0.0.1:9000"],
+        ["https://arena.example/?relay=wss://relay.example/arena", "wss://relay.example/arena"],
+        ["http://127.0.0.1:8000/", "ws://127.0.0.1:8000/relay"],
+        ["https://arena.example/play/", "wss://arena.example/relay"],
+        ["file:///home/me/site/index.html", null],
+        // What is no WebSocket address is none.
+        ["http://a.example/?relay=javascript:alert(1)", null],
+        ["http://a.example/?relay=http://b.example/", null],
+        ["http://a.example/?relay=ws://b.example/%20x y", null],
+        ["http://a.example/?relay=", null],
+    ]) {
+        assert.equal(relayAddress(at(href)), address, href);
+    }
+});
+
+test("a room's code in the address, and the link that joins it", () => {
+    assert.equal(roomIn(at(`http://a.example/?room=${code}`)), code);
+    // A code of one relay among several: its name first.
+    assert.equal(roomIn(at(`http://a.example/?room=b2.${code}`)), `b2.${code}`);
+    for (const bad of ["", "short", `${code}A`, `${code.slice(0, 21)}!`, `${code.slice(0, 21)}%3C`,
+                       `B2.${code}`, `toolongname.${code}`, `.${code}`]) {
+        assert.equal(roomIn(at(`http://a.example/?room=${bad}`)), null, bad);
+    }
+    assert.equal(roomLink(at("http://a.example/index.html?relay=ws://r:1"), code),
+                 `http://a.example/index.html?relay=ws%3A%2F%2Fr%3A1&room=${code}`);
+    assert.equal(roomLink(at(`http://a.example/?room=${"x".repeat(22)}`), code),
+                 `http://a.example/?room=${code}`);
+    // The socket names the room too, for a load balancer to route by.
+    assert.equal(socketAddress("wss://r.example/relay", `b2.${code}`),
+                 `wss://r.example/relay?room=b2.${code}`);
+    assert.equal(socketAddress("ws://127.0.0.1:9", null), "ws://127.0.0.1:9");
+});
+
+test("whose question: the second hero's bonus is the guest's, all else the host's", () => {
+    const fight = { first: 3, second: 1, winner: null, refused: false };
+    for (const [state, who] of [
+        [{ question: { kind: "mainMenu" }, fight: null }, "host"],
+        [{ question: { kind: "bonus", slot: 1, exchange: "direct" }, fight }, "guest"],
+        [{ question: { kind: "bonus", slot: 3, exchange: "magic" }, fight }, "host"],
+        // A fight of slots the other way round: the second is still the guest's.
+        [{ question: { kind: "bonus", slot: 3, exchange: "magic" },
+           fight: { ...fight, first: 1, second: 3 } }, "guest"],
+        [{ question: { kind: "bonus", slot: 1 }, fight: { ...fight, winner: 1 } }, "host"],
+        [{ question: { kind: "streinght" }, fight }, "host"],
+        [{ question: null, fight }, "host"],
+    ]) {
+        assert.equal(ownerOf(state), who, JSON.stringify(state));
+    }
+});
+
+const menu = { question: { kind: "mainMenu" }, fight: null };
+const fight = { first: 1, second: 2, winner: null, refused: false };
+const bonus = (slot, exchange = "direct") => ({ question: { kind: "bonus", slot, exchange }, fight });
+
+function welcomed(role, lines = [], extra = {}) {
+    const room = new RelayRoom();
+    const actions = room.message({ t: "welcome", room: code, role, key: "k", lines, held: null,
+                                   turn: null, ...extra }, lines);
+    return { room, actions };
+}
+
+test("the host's page says whose each question is, once, and types only on its turn", () => {
+    const { room, actions } = welcomed("host");
+    assert.deepEqual(actions, []);
+    assert.deepEqual(room.waiting(true, menu),
+                     [{ send: { t: "ask", n: 0, who: "host", x: "" } }]);
+    // The same wait again (typing came and went): nothing more.
+    assert.deepEqual(room.waiting(true, menu), []);
+    assert.equal(room.canType, false, "not before the relay agrees");
+    room.message({ t: "turn", n: 0, who: "host" }, []);
+    assert.equal(room.canType, true);
+    assert.deepEqual(room.sent("3\n"), [{ send: { t: "line", n: 0, text: "3\n" } }]);
+    room.waiting(false, menu);
+    assert.equal(room.canType, false);
+    // The second hero's bonus: the guest's, with its exchange.
+    assert.deepEqual(room.waiting(true, bonus(2, "magic")),
+                     [{ send: { t: "ask", n: 1, who: "guest", x: "magic" } }]);
+    room.message({ t: "turn", n: 1, who: "guest" }, []);
+    assert.equal(room.canType, false);
+    assert.equal(room.whoseTurn, "guest");
+    // The guest's line comes: typed for the game, and not sent back as the host's own.
+    assert.deepEqual(room.message({ t: "lines", n: 1, lines: ["4\n"] }, []), [{ type: "4\n" }]);
+    assert.deepEqual(room.sent("4\n"), []);
+    assert.deepEqual(room.ended(), [{ send: { t: "ask", n: 2, who: "none", x: "" } }]);
+    assert.equal(room.whoseTurn, "over");
+});
+
+test("a guest's page asks nothing, and types on its own turn only when the relay agrees", () => {
+    const { room } = welcomed("guest", ["1\n"]);
+    assert.deepEqual(room.waiting(true, bonus(1)), []);
+    room.message({ t: "turn", n: 1, who: "host" }, []);
+    assert.equal(room.canType, false);
+    room.waiting(false, bonus(1));
+    room.message({ t: "lines", n: 1, lines: ["4\n"] }, []);
+    room.sent("4\n");
+    room.waiting(true, bonus(2));
+    // The relay says the host's turn: the pages disagree, nobody types.
+    room.message({ t: "turn", n: 2, who: "host" }, []);
+    assert.equal(room.canType, false);
+    room.message({ t: "turn", n: 2, who: "guest" }, []);
+    assert.equal(room.canType, true);
+    assert.deepEqual(room.sent("0\n"), [{ send: { t: "line", n: 2, text: "0\n" } }]);
+    // Its own line back from the relay: nothing to type.
+    assert.deepEqual(room.message({ t: "lines", n: 2, lines: ["0\n"] }, []), []);
+});
+
+test("a held answer: a stand-in, the guest's answer to the relay only, then the room's lines", () => {
+    for (const role of ["guest", "watcher"]) {
+        const { room } = welcomed(role, ["1\n", "2\n"]);
+        assert.deepEqual(room.message({ t: "held", n: 2 }, []), [{ hidden: standIn }]);
+        room.waiting(true, bonus(2));
+        room.message({ t: "turn", n: 3, who: "guest" }, []);
+        assert.equal(room.canType, role === "guest");
+        if (role === "guest") {
+            assert.deepEqual(room.answerHeld("4"),
+                             [{ send: { t: "line", n: 3, text: "4\n" } }]);
+            assert.equal(room.canType, false, "one answer only");
+        }
+        assert.deepEqual(room.message({ t: "lines", n: 2, lines: ["0\n", "4\n"] }, []),
+                         [{ restart: ["1\n", "2\n", "0\n", "4\n"] }]);
+        assert.equal(room.standIn, null);
+        assert.equal(room.given, 4);
+    }
+});
+
+test("welcomed again: the game goes again only where its lines are not the room's", () => {
+    for (const [name, given, message, actions] of [
+        ["the same lines", ["1\n"], { lines: ["1\n"] }, []],
+        ["another game", ["1\n", "5\n"], { lines: ["1\n"] }, [{ restart: ["1\n"] }]],
+        ["lines missed", [], { lines: ["1\n", "2\n"] }, [{ restart: ["1\n", "2\n"] }]],
+        ["an answer held", ["1\n"], { lines: ["1\n"], held: 1 }, [{ hidden: standIn }]],
+    ]) {
+        const room = new RelayRoom();
+        const got = room.message({ t: "welcome", room: code, role: "guest", key: null,
+                                   held: null, turn: null, ...message }, given);
+        assert.deepEqual(got, actions, name);
+    }
+    // Back while the game had a stand-in: it goes again from the room's lines, and a new one.
+    const { room } = welcomed("guest", ["1\n"]);
+    room.message({ t: "held", n: 1 }, []);
+    assert.deepEqual(room.message({ t: "welcome", room: code, role: "guest", key: null,
+                                    lines: ["1\n"], held: 1, turn: null }, ["1\n"]),
+                     [{ restart: ["1\n"] }, { hidden: standIn }]);
+});
+
+test("lines out of step and refusals: the room is joined again", () => {
+    const { room } = welcomed("guest", ["1\n"]);
+    assert.deepEqual(room.message({ t: "lines", n: 3, lines: ["1\n"] }, []), [{ rejoin: true }]);
+    assert.deepEqual(room.message({ t: "error", why: "it is not your turn" }, []),
+                     [{ error: "it is not your turn" }, { rejoin: true }]);
+    assert.deepEqual(new RelayRoom().message({ t: "error", why: "no such room" }, []),
+                     [{ error: "no such room" }]);
+    // Unknown messages do nothing.
+    assert.deepEqual(room.message({ t: "<script>" }, []), []);
+});

@@ -1,0 +1,256 @@
+// A room of the relay as one screen takes part in it: the room's lines against the lines this
+// screen's game was given, whose turn it is, and what the page is to do as the relay's
+// messages come. No DOM, no socket: messages and the game's waits in, actions out.
+//
+// The host answers every question but the second hero's bonus, which is the guest's; the host's
+// page tells the relay whose each question is, and a player may type only when the relay and
+// the player's own copy of the game agree that it is their turn. A host's bonus answer that the
+// guest is not to see yet is "held": the guest's and watchers' games are given a stand-in for
+// it, shown masked, so that they come to the guest's question, and are played again from the
+// room's lines once both answers are in.
+
+// A line a player may send in a room: one decimal number (what the game reads), as the relay
+// takes it.
+export const lineText = /^-?[0-9]{1,11}$/;
+// What a held answer's stand-in gives the game, and how its echo shows (each character).
+export const standIn = "0\n";
+export const mask = "*";
+
+const exchanges = new Set(["direct", "special", "magic"]);
+
+// The relay's address: the page's ?relay=ws://HOST:PORT, else the site's own host at /relay
+// (null for a page opened from disk, which has no host).
+export function relayAddress(location) {
+    const given = new URLSearchParams(location.search).get("relay");
+    if (given !== null) {
+        return /^wss?:\/\/[^\s/?#]+(\/[^\s?#]*)?$/.test(given) ? given : null;
+    }
+    if (!/^https?:$/.test(location.protocol) || location.host === "") {
+        return null;
+    }
+    return `${location.protocol === "https:" ? "wss" : "ws"}://${location.host}/relay`;
+}
+
+// The room's code in the page's address (?room=...), or null: 128 random bits, after the name
+// of the relay that holds it and a dot where there are several.
+export function roomIn(location) {
+    const code = new URLSearchParams(location.search).get("room");
+    return code !== null && /^(?:[a-z0-9]{1,8}\.)?[A-Za-z0-9_-]{22}$/.test(code) ? code : null;
+}
+
+// The link that opens this room, with the relay the page was given, if any.
+export function roomLink(location, code) {
+    const params = new URLSearchParams(location.search);
+    params.delete("room");
+    params.set("room", code);
+    return `${location.origin === "null" ? location.protocol + "//" : location.origin}` +
+        `${location.pathname}?${params.toString()}`;
+}
+
+// The relay's address for a screen of a room: the room's code in it too, for a load
+// balancer in front of several relays to route by.
+export function socketAddress(relay, code) {
+    if (code === null) {
+        return relay;
+    }
+    return `${relay}${relay.includes("?") ? "&" : "?"}room=${encodeURIComponent(code)}`;
+}
+
+// Whose question the game waits on, from the board's state: the second hero's bonus is the
+// guest's, everything else the host's.
+export function ownerOf({ question, fight }) {
+    if (question && question.kind === "bonus" && fight && fight.winner === null &&
+        !fight.refused && question.slot === fight.second) {
+        return "guest";
+    }
+    return "host";
+}
+
+function sameLines(a, b) {
+    return a.length === b.length && a.every((line, i) => line === b[i]);
+}
+
+export class RelayRoom {
+    constructor() {
+        this.role = null;
+        this.code = null;
+        this.key = null;
+        // The lines every screen of the room has, as far as this one knows.
+        this.lines = [];
+        // Lines given to this screen's game (its own, the room's, a stand-in).
+        this.given = 0;
+        // Lines given by the room and not yet through the typing (they come back as sent).
+        this.inFlight = 0;
+        // The index of a held answer's stand-in given to the game, or null.
+        this.standIn = null;
+        // An answer sent while an answer before it is held: the game gets it with the room's.
+        this.answered = false;
+        // The relay's turn {n, who}, and the game's wait {n, who, exchange}, null when none.
+        this.turn = null;
+        this.wait = null;
+        this.over = false;
+        this.asked = null;
+        this.peers = { host: false, guest: false, watchers: 0 };
+    }
+
+    get playing() {
+        return this.role !== null;
+    }
+
+    // The player may type: the game waits on their question and the relay says so too.
+    get canType() {
+        const { wait, turn } = this;
+        return !this.answered && wait !== null && turn !== null && wait.n === turn.n &&
+            wait.who === this.role && turn.who === this.role;
+    }
+
+    // Whose turn it is, for the screen: "host", "guest", "over" or null (nothing asked yet).
+    get whoseTurn() {
+        if (this.over) {
+            return "over";
+        }
+        if (this.wait !== null) {
+            return this.wait.who;
+        }
+        return this.turn === null ? null : this.turn.who;
+    }
+
+    // The relay's messages; each returns the actions for the page, in order:
+    //   {send}          a message for the relay
+    //   {restart}       play the game again from these lines (and keep them)
+    //   {type}          type this line for the game, as the keyboard would
+    //   {hidden}        type this line for the game with its echo masked, unkept
+    //   {error}         the relay refused something of ours, in its words
+    // given: the lines this screen's game has been given so far (kept).
+    message(message, given) {
+        switch (message.t) {
+        case "welcome":
+            return this.welcome(message, given);
+        case "lines":
+            return this.take(message.n, message.lines);
+        case "held":
+            return this.held(message.n);
+        case "turn":
+            this.turn = { n: message.n, who: message.who };
+            return [];
+        case "peers":
+            this.peers = { host: !!message.host, guest: !!message.guest,
+                           watchers: Number(message.watchers) || 0 };
+            return [];
+        case "error":
+            // Whatever of ours the relay refused, the room's lines are the game.
+            return this.playing ? [{ error: String(message.why) }, { rejoin: true }]
+                                : [{ error: String(message.why) }];
+        default:
+            return [];
+        }
+    }
+
+    welcome({ room, role, key, lines, held, turn }, given) {
+        // A stand-in the game was given is not among the lines kept: the game goes again.
+        const hadStandIn = this.standIn !== null;
+        this.code = room;
+        this.role = role;
+        this.key = key === null ? this.key : key;
+        this.lines = lines.slice();
+        this.turn = turn;
+        this.inFlight = 0;
+        this.standIn = null;
+        this.answered = false;
+        this.asked = null;
+        const actions = [];
+        if (hadStandIn || !sameLines(given, lines)) {
+            actions.push({ restart: lines.slice() });
+        }
+        this.given = lines.length;
+        // The game's wait, if it waits, is to be told again (waiting()), for these lines.
+        this.wait = null;
+        if (held !== null && held === lines.length) {
+            actions.push(...this.held(held));
+        }
+        return actions;
+    }
+
+    held(n) {
+        if (n !== this.given) {
+            return [];
+        }
+        this.standIn = n;
+        this.given++;
+        return [{ hidden: standIn }];
+    }
+
+    take(n, lines) {
+        if (n > this.lines.length) {
+            // Lines missed: the relay's whole room is asked for again.
+            return [{ rejoin: true }];
+        }
+        const actions = [];
+        const from = this.lines.length;
+        this.lines.splice(n, lines.length, ...lines);
+        if (this.standIn !== null && this.standIn < this.lines.length) {
+            this.standIn = null;
+            this.answered = false;
+            this.given = this.lines.length;
+            this.inFlight = 0;
+            return [{ restart: this.lines.slice() }];
+        }
+        for (let i = from; i < this.lines.length; i++) {
+            if (i === this.given) {
+                this.given++;
+                this.inFlight++;
+                actions.push({ type: this.lines[i] });
+            }
+        }
+        return actions;
+    }
+
+    // A line this screen's typing sent the game: the room's coming through, or the player's
+    // own, for the relay.
+    sent(line) {
+        if (this.inFlight > 0) {
+            this.inFlight--;
+            return [];
+        }
+        const n = this.given++;
+        if (n === this.lines.length) {
+            this.lines.push(line);
+        }
+        return [{ send: { t: "line", n, text: line } }];
+    }
+
+    // The player's answer while the answer before it is held: it goes to the relay only; the
+    // game takes both once the room has them.
+    answerHeld(text) {
+        this.answered = true;
+        return [{ send: { t: "line", n: this.given, text: `${text}\n` } }];
+    }
+
+    // The game waits on a question (state: the board's {question, fight}), or no longer.
+    waiting(waiting, state) {
+        if (!waiting) {
+            this.wait = null;
+            return [];
+        }
+        this.over = false;
+        const { question } = state;
+        const exchange = question && question.kind === "bonus" && exchanges.has(question.exchange)
+            ? question.exchange : "";
+        this.wait = { n: this.given, who: ownerOf(state), exchange };
+        return this.ask(this.wait.n, this.wait.who, exchange);
+    }
+
+    ended() {
+        this.over = true;
+        this.wait = null;
+        return this.ask(this.given, "none", "");
+    }
+
+    ask(n, who, x) {
+        if (this.role !== "host" || (this.asked && this.asked.n === n && this.asked.who === who)) {
+            return [];
+        }
+        this.asked = { n, who };
+        return [{ send: { t: "ask", n, who, x } }];
+    }
+}
