@@ -5,6 +5,7 @@
 // how often the second wins and draws with each way, and whether the computer wins at least as
 // often as the best of the fixed ways in its place. Exit status 1 when it does not.
 
+#include "bench/tournament.hpp"
 #include "combat/computer_player.hpp"
 #include "combat/exchange_rules.hpp"
 #include "combat/fight.hpp"
@@ -19,14 +20,6 @@
 #include <string_view>
 
 namespace {
-
-struct Rng {
-    std::uint32_t state;
-    std::uint32_t below(std::uint32_t n) {
-        state = state * 1664525U + 1013904223U;
-        return (state >> 8) % n;
-    }
-};
 
 // A fixed way of answering, as a player who does not look at the fight might.
 class FixedWay : public BonusPlayer {
