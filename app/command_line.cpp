@@ -6,7 +6,8 @@
 namespace {
 
 constexpr std::string_view usage =
-    "Usage: arena [--help | --version]\n"
+    "Usage: arena [--versus-computer]\n"
+    "       arena --help | --version\n"
     "A console game: fill an arena of ten slots with heroes, let two of them fight.\n"
     "\n"
     "Answer every question with a number and Enter. Add builds a hero from a race\n"
@@ -17,8 +18,10 @@ constexpr std::string_view usage =
     "The first hero to fall loses; after ten turns nobody wins.\n"
     "\n"
     "Options:\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
+    "      --versus-computer  the computer answers the bonus questions of the\n"
+    "                         second hero of every fight; you answer the rest\n"
+    "  -h, --help             show this help and exit\n"
+    "      --version          show the version and exit\n"
     "\n"
     "Exit status: 0 after Exit, 1 at end of input, 2 when standard input cannot be\n"
     "read or standard output cannot be written, when memory runs out, or when the\n"
@@ -144,9 +147,13 @@ int refuse(std::string_view what, std::string_view argument, std::string& refusa
 } // namespace
 
 std::optional<int> readCommandLine(std::span<char* const> arguments, std::ostream& out,
-                                   std::string& refusal) {
+                                   std::string& refusal, GameOptions& options) {
     for (const char* const given : arguments) {
         const std::string_view argument(given);
+        if (argument == "--versus-computer") {
+            options.versusComputer = true;
+            continue;
+        }
         if (argument == "--help" || argument == "-h") {
             out << usage;
             return 0;
@@ -164,9 +171,10 @@ std::optional<int> readCommandLine(std::span<char* const> arguments, std::ostrea
 }
 
 std::optional<int> readCommandLine(int argc, char* const* argv, std::ostream& out,
-                                   std::string& refusal) {
+                                   std::string& refusal, GameOptions& options) {
     if (argc <= 1) {
         return std::nullopt;
     }
-    return readCommandLine(std::span(argv + 1, static_cast<std::size_t>(argc - 1)), out, refusal);
+    return readCommandLine(std::span(argv + 1, static_cast<std::size_t>(argc - 1)), out, refusal,
+                           options);
 }

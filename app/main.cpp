@@ -1,5 +1,6 @@
 #include "app/command_line.hpp"
 #include "arena/arena.hpp"
+#include "combat/computer_player.hpp"
 #include "console/console.hpp"
 #include "native/fd_io.hpp"
 #include "native/fd_streams.hpp"
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
     FdOutputBuffer screen(1);
     std::ostream output(&screen);
     std::string refusal;
-    if (const auto status = readCommandLine(argc, argv, output, refusal)) {
+    GameOptions options;
+    if (const auto status = readCommandLine(argc, argv, output, refusal, options)) {
         output.flush();
         writeErrorLine(refusal);
         return reportFailure(0, screen.error(), *status);
@@ -75,6 +77,10 @@ int main(int argc, char** argv) {
     std::istream input(&keyboard);
     Console console(input, output);
     Arena arena(console);
+    ComputerPlayer computer;
+    if (options.versusComputer) {
+        arena.secondHeroPlayer = &computer;
+    }
     const int status = arena.mainLoop();
     return reportFailure(keyboard.error(), screen.error(), status);
 }

@@ -47,5 +47,5 @@ void Arena::seeHeroes() {
 }
 
 std::int32_t Arena::fight(std::int32_t first, std::int32_t second) {
-    return ::fight(console, slots, first, second, events);
+    return ::fight(console, slots, first, second, events, {nullptr, secondHeroPlayer});
 }

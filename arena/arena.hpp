@@ -19,6 +19,9 @@ public:
     // Told of every hero built into a slot and of every fight, for a front end to draw; none
     // by default.
     GameEvents* events;
+    // Answers the bonus questions of every fight's second hero in place of the keyboard (the
+    // computer, say); none by default.
+    BonusPlayer* secondHeroPlayer = nullptr;
     std::array<HeroSlot, slotCount> slots;
     // The slot number chosen by the latest Add or Change; 0 when none was (or the arena was full).
     std::int32_t selectedSlot = 0;

@@ -11,14 +11,6 @@
 
 namespace {
 
-struct Rng {
-    std::uint32_t state;
-    std::uint32_t below(std::uint32_t n) {
-        state = state * 1664525U + 1013904223U;
-        return (state >> 8) % n;
-    }
-};
-
 // Keeps the end of what the game wrote, to see which question it asks.
 class ScreenTail : public std::streambuf {
 public:

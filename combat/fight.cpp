@@ -48,12 +48,12 @@ std::int32_t runTurns(Console& console, GameEvents* events, Fighter first, Fight
         }
         reportHealth(console, first);
         reportHealth(console, second);
-        std::int32_t winner = directExchange(console, first, second, events);
+        std::int32_t winner = directExchange(console, first, second, events, turn + 1);
         if (winner == -1) {
-            winner = specialExchange(console, first, second, events);
+            winner = specialExchange(console, first, second, events, turn + 1);
         }
         if (winner == -1) {
-            winner = magicExchange(console, first, second, events);
+            winner = magicExchange(console, first, second, events, turn + 1);
         }
         if (winner != -1) {
             return winner;
@@ -65,7 +65,7 @@ std::int32_t runTurns(Console& console, GameEvents* events, Fighter first, Fight
 } // namespace
 
 std::int32_t fight(Console& console, std::span<HeroSlot> slots, std::int32_t first,
-                   std::int32_t second, GameEvents* events) {
+                   std::int32_t second, GameEvents* events, FightPlayers players) {
     if (const auto refusal = refusalOf(slots, first, second)) {
         console.write("You have chosen incorect Heroes\n\n");
         if (events != nullptr) {
@@ -80,8 +80,8 @@ std::int32_t fight(Console& console, std::span<HeroSlot> slots, std::int32_t fir
     if (events != nullptr) {
         events->fightBegun(first + 1, second + 1);
     }
-    const std::int32_t winner =
-        runTurns(console, events, {*firstHero, first}, {*secondHero, second});
+    const std::int32_t winner = runTurns(console, events, {*firstHero, first, players.first},
+                                         {*secondHero, second, players.second});
     const std::int32_t winnerSlot = winner == -1 ? -1 : winner + 1;
     firstHero->restoreHealth();
     secondHero->restoreHealth();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "combat/computer_player.hpp"
 #include "combat/game_events.hpp"
 #include "console/console.hpp"
 #include "hero/hero.hpp"
@@ -22,5 +23,12 @@ inline bool holdsLivingHero(const HeroSlot& slot) {
 // the result is the winner's slot number (index + 1), or -1 when nobody won. An accepted fight
 // is told to events, when there are any, from its beginning to the restored Health; a refused
 // one as refused.
+//
+// Each hero's bonus questions are read from the console, or answered by its player when it
+// has one (the computer, say).
+struct FightPlayers {
+    BonusPlayer* first = nullptr;
+    BonusPlayer* second = nullptr;
+};
 std::int32_t fight(Console& console, std::span<HeroSlot> slots, std::int32_t first,
-                   std::int32_t second, GameEvents* events = nullptr);
+                   std::int32_t second, GameEvents* events = nullptr, FightPlayers players = {});

@@ -1,6 +1,7 @@
 #include "console/console.hpp"
 #include "scripted_console.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
@@ -46,20 +47,21 @@ TEST_P(TokenRule, NumberOrDroppedAndAskedAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tokens, TokenRule,
-    testing::Values(TokenCase{"0", 0}, TokenCase{"7", 7}, TokenCase{"007", 7}, TokenCase{"-0", 0},
-                    TokenCase{"+5", 5}, TokenCase{"-12", -12}, TokenCase{"2147483647", 2147483647},
-                    TokenCase{"-2147483648", -2147483647 - 1},
-                    TokenCase{"0000000000002147483647", 2147483647},
-                    TokenCase{"2147483648", std::nullopt}, TokenCase{"-2147483649", std::nullopt},
-                    TokenCase{"4294967296", std::nullopt},
-                    TokenCase{"99999999999999999999999999", std::nullopt},
-                    TokenCase{"abc", std::nullopt}, TokenCase{"5abc", std::nullopt},
-                    TokenCase{"1.5", std::nullopt}, TokenCase{"+", std::nullopt},
-                    TokenCase{"-", std::nullopt}, TokenCase{"--5", std::nullopt},
-                    TokenCase{"+-5", std::nullopt}, TokenCase{"5-", std::nullopt},
-                    TokenCase{"1e3", std::nullopt}, TokenCase{"0x10", std::nullopt},
-                    TokenCase{std::string("4\0", 2), std::nullopt},
-                    TokenCase{"\xff\xfe", std::nullopt}, TokenCase{"\xc3\x28", std::nullopt}));
+    testing::Values(
+        TokenCase{"0", 0}, TokenCase{"7", 7}, TokenCase{"007", 7}, TokenCase{"-0", 0},
+        TokenCase{"+5", 5}, TokenCase{"-12", -12}, TokenCase{"2147483647", 2147483647},
+        TokenCase{"-2147483648", -2147483647 - 1}, TokenCase{"0000000000002147483647", 2147483647},
+        TokenCase{"2147483648", std::nullopt}, TokenCase{"-2147483649", std::nullopt},
+        TokenCase{"-02147483648", -2147483647 - 1}, TokenCase{"-21474836480", std::nullopt},
+        TokenCase{":", std::nullopt}, TokenCase{"9:", std::nullopt}, TokenCase{"1/", std::nullopt},
+        TokenCase{"-000000000002147483649", std::nullopt}, TokenCase{"4294967296", std::nullopt},
+        TokenCase{"99999999999999999999999999", std::nullopt}, TokenCase{"abc", std::nullopt},
+        TokenCase{"5abc", std::nullopt}, TokenCase{"1.5", std::nullopt},
+        TokenCase{"+", std::nullopt}, TokenCase{"-", std::nullopt}, TokenCase{"--5", std::nullopt},
+        TokenCase{"+-5", std::nullopt}, TokenCase{"5-", std::nullopt},
+        TokenCase{"1e3", std::nullopt}, TokenCase{"0x10", std::nullopt},
+        TokenCase{std::string("4\0", 2), std::nullopt}, TokenCase{"\xff\xfe", std::nullopt},
+        TokenCase{"\xc3\x28", std::nullopt}));
 
 TEST(ConsoleRead, BadTokenDropsTheRestOfItsLineOnly) {
     ScriptedConsole s("abc 5 6\n7 8\n");
@@ -150,6 +152,40 @@ TEST(ConsoleWrite, TextsOfAnyLengthArriveWholeAndInOrder) {
     EXPECT_EQ(s.written(), a + b + "7" + c + "!" + nearlyFull + "-2147483648-5");
 }
 
+// A screen that keeps what it is handed and the largest piece handed at once.
+class PieceScreen : public std::stringbuf {
+public:
+    std::streamsize largest = 0;
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        largest = std::max(largest, count);
+        return std::stringbuf::xsputn(text, count);
+    }
+};
+
+// The smallest number, the longest that is written, at every place up to the end of the
+// pending text (4096 characters): whole, after what came before it and before what follows,
+// and never past the pending text's room (which would hand the stream a larger piece).
+TEST(ConsoleWrite, ANumberIntoANearlyFullBuffer) {
+    constexpr std::size_t pendingRoom = 4096;
+    for (std::size_t before = pendingRoom - 16; before <= pendingRoom; ++before) {
+        SCOPED_TRACE(before);
+        PieceScreen screen;
+        std::ostream out(&screen);
+        std::istringstream in;
+        Console console(in, out);
+        const std::string text(before, 'x');
+        console.write(text);
+        console.write(-2147483647 - 1);
+        console.write(7);
+        console.write("|");
+        console.flush();
+        EXPECT_EQ(screen.str(), text + "-2147483648" + "7|");
+        EXPECT_LE(screen.largest, static_cast<std::streamsize>(pendingRoom));
+    }
+}
+
 // Output that only becomes visible when flushed, and input that records what was visible
 // each time the game had to wait for the keyboard.
 class ScreenBuffer : public std::stringbuf {
@@ -225,6 +261,65 @@ TEST(ConsoleWrite, FailedWriteClosesTheConsole) {
     EXPECT_EQ(console.exitStatus(), 2);
     EXPECT_EQ(console.readChoice(1, 4), std::nullopt);
     EXPECT_EQ(in.rdbuf()->in_avail(), 7); // nothing was read
+}
+
+// Input that must never be read: a keyboard whose player has typed nothing yet and may never.
+class IdleKeyboard : public std::streambuf {
+public:
+    int waits = 0;
+
+protected:
+    int_type underflow() override {
+        ++waits;
+        return traits_type::eof();
+    }
+};
+
+// A screen that takes the text but cannot show it: every flush fails, as a descriptor's would.
+class UnflushableScreen : public std::stringbuf {
+protected:
+    int sync() override { return -1; }
+};
+
+// Output that fails while the input stays open and idle: the game ends at once, it does not
+// wait for a line it could never answer. The first prompt's flush is where it learns, whether
+// the text or only its flush failed.
+TEST(ConsoleWrite, FailedOutputEndsTheGameWithoutWaitingForInput) {
+    BrokenScreen broken;
+    UnflushableScreen unflushable;
+    for (std::streambuf* const screen :
+         {static_cast<std::streambuf*>(&broken), static_cast<std::streambuf*>(&unflushable)}) {
+        std::ostream out(screen);
+        IdleKeyboard keyboard;
+        std::istream in(&keyboard);
+        Console console(in, out);
+        console.write("Choose action\n");
+        EXPECT_EQ(console.readChoice(1, 4), std::nullopt);
+        EXPECT_EQ(console.readNumber("Hero number1:"), std::nullopt);
+        EXPECT_EQ(keyboard.waits, 0);
+        EXPECT_EQ(console.exitStatus(), 2);
+    }
+}
+
+// A screen that shows the first flush's text and fails every flush after it.
+class ScreenThatFailsLater : public std::stringbuf {
+protected:
+    int sync() override { return ++flushes == 1 ? 0 : -1; }
+
+private:
+    int flushes = 0;
+};
+
+// The end of input writes a line end; when that fails too, the failed output is what the
+// status says (2), not the end of input (1).
+TEST(ConsoleEnd, ALineEndThatCannotBeWrittenAtTheEndOfInputIsAFailedOutput) {
+    ScreenThatFailsLater screen;
+    std::ostream out(&screen);
+    std::istringstream in("");
+    Console console(in, out);
+    EXPECT_EQ(console.readNumber("p:"), std::nullopt);
+    EXPECT_EQ(console.currentState(), Console::State::outputFailed);
+    EXPECT_EQ(console.exitStatus(), 2);
 }
 
 } // namespace

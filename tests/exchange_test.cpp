@@ -190,6 +190,21 @@ TEST(ExchangeDamage, SumsWrapAroundInsteadOfOverflowing) {
     EXPECT_EQ(two.health, 50);
 }
 
+// The classes that may not strike in an exchange do not, however strong: a Wizard in the
+// direct exchange, a Warior in the magic one (nobody is asked for a bonus in either pair).
+TEST(ExchangeStrikers, OnlyTheClassesThatMayStrikeDoHoweverStrong) {
+    ScriptedConsole s;
+    Hero wizard(40, 0, 0, 50, Weapon("Kama", 1), 1);
+    Hero struck = heroOf(HC::murderer);
+    EXPECT_EQ(directExchange(s.console, {wizard, 0}, {struck, 1}), -1);
+    EXPECT_EQ(struck.health, 50);
+    Hero strongWarior(0, 0, 40, 50, Weapon("Wong Sword", 5), 4);
+    Hero other = heroOf(HC::murderer);
+    EXPECT_EQ(magicExchange(s.console, {strongWarior, 0}, {other, 1}), -1);
+    EXPECT_EQ(other.health, 50);
+    EXPECT_EQ(s.written(), "");
+}
+
 // Fights on a small roster of slot cells.
 struct Roster {
     std::array<HeroSlot, 10> slots;

@@ -641,4 +641,20 @@ TEST(ArenaOpened, ToldOnceFirstWithTheSlotCount) {
     EXPECT_EQ(events.told, (std::vector<std::string>{"opened 10", "mainMenu"}));
 }
 
+// A hero built for the arena's last slot is told like any other.
+TEST(HeroPlaced, InTheLastSlotToo) {
+    class Placed : public GameEvents {
+    public:
+        std::vector<std::int32_t> slots;
+        void heroPlaced(std::int32_t slot, Race, HeroClass, const Hero&) override {
+            slots.push_back(slot);
+        }
+    };
+    ScriptedConsole s("2 10 2 3 5 5 1 1 1 5 5 4");
+    Placed events;
+    Arena arena(s.console, &events);
+    EXPECT_EQ(arena.mainLoop(), 0);
+    EXPECT_EQ(events.slots, (std::vector<std::int32_t>{10, 1}));
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "scripted_console.hpp"
 #include "web/page_events.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -92,17 +93,64 @@ TEST(PageEvents, ASessionInTheGamesOwnWords) {
     EXPECT_EQ(sent.events, expected);
 }
 
+// The bonus questions told in a fight's first direct exchange, the arena's slots given to the
+// events: the second hero's carries the computer's answer (as worked out by hand in
+// computer_player_test.cpp), the first hero's none.
+TEST(PageEvents, TheSecondHerosBonusCarriesTheComputersAnswer) {
+    struct Case {
+        Hero first, second;
+        std::vector<std::string> bonuses;
+    };
+    const auto bonus = [](int slot, std::string computer) {
+        return R"({"type":"question","kind":"bonus","slot":)" + std::to_string(slot) +
+               R"(,"exchange":"direct","bonus":4,"choices":[{"answer":4,"text":"Atack"},)"
+               R"({"answer":0,"text":"Defence"}])" +
+               (computer.empty() ? "" : R"(,"computer":)" + computer) + "}";
+    };
+    Case cases[] = {
+        // 14 + 4 - 1 - 10 fells the Murderer at 5.
+        {Hero(8, 0, 0, 5, Weapon("Kama", 3), 2),
+         Hero(9, 0, 0, 50, Weapon("Wong Sword", 5), 4),
+         {bonus(2, "4")}},
+        // The Murderer's 18 - 1 - 13 = 4 fells the Warior at 3 unless it defends.
+        {Hero(15, 0, 0, 50, Weapon("Kama", 3), 2),
+         Hero(9, 10, 0, 3, Weapon("Wong Sword", 5), 4),
+         {bonus(2, "0")}},
+        // Two Wariors: the first hero's question is the player's alone.
+        {Hero(9, 0, 0, 50, Weapon("Wong Sword", 5), 4),
+         Hero(9, 0, 0, 50, Weapon("Wong Sword", 5), 4),
+         {bonus(1, ""), bonus(2, "4")}},
+    };
+    for (Case& c : cases) {
+        ScriptedConsole s("4 4");
+        Sent sent;
+        Arena arena(s.console, &sent.page);
+        sent.page.arenaSlots = arena.slots;
+        arena.slots[0] = std::move(c.first);
+        arena.slots[1] = std::move(c.second);
+        arena.fight(0, 1);
+        std::vector<std::string> bonuses;
+        for (const std::string& event : sent.events) {
+            if (event.find(R"("kind":"bonus")") != std::string::npos) {
+                bonuses.push_back(event);
+            }
+        }
+        bonuses.resize(std::min(bonuses.size(), c.bonuses.size()));
+        EXPECT_EQ(bonuses, c.bonuses);
+    }
+}
+
 TEST(PageEvents, TextsAreEscapedAndNumbersWhole) {
     Sent sent;
-    const Hero hero(-2147483648, 2147483647, 0, -1, Weapon("a \"b\" \\ c\n\t\x01\x7f\xc3\xa9", 1),
-                    0);
+    const Hero hero(-2147483648, 2147483647, 0, -1,
+                    Weapon("a \"b\" \\ c\n\t\x01\x1f\x7f\xc3\xa9", 1), 0);
     sent.page.heroPlaced(10, Race::elf, HeroClass::wizard, hero);
     ASSERT_EQ(sent.events.size(), 1U);
     EXPECT_EQ(sent.events[0],
               "{\"type\":\"heroPlaced\",\"slot\":10,\"race\":\"Elf\",\"class\":"
               "\"Wizard\",\"streinght\":-2147483648,\"agility\":2147483647,"
               "\"magic\":0,\"health\":-1,\"armor\":0,\"weapon\":{\"name\":"
-              "\"a \\\"b\\\" \\\\ c\\u000a\\u0009\\u0001\x7f\xc3\xa9\",\"bonus\":1}}");
+              "\"a \\\"b\\\" \\\\ c\\u000a\\u0009\\u0001\\u001f\x7f\xc3\xa9\",\"bonus\":1}}");
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 # Puts a page of the site together: each placeholder @NAME@ of the page, for the NAMES given,
-# becomes the contents of the file given as -DNAME=, and each @NAME_DIGEST@, for the DIGESTS
-# given, a digest of that file's contents. A page's own scripts are named with their digest
+# becomes the contents of the file given as -DNAME=, and @NAME_HASH@ its hash for the page's
+# Content-Security-Policy ('sha256-BASE64'); each @NAME_DIGEST@, for the DIGESTS given, a digest
+# of that file's contents. A page's own scripts are named with their digest
 # (page.js?v=DIGEST), so that a page is never run with another build's scripts from a cache.
+# A page holds no script of its own: its policy allows the site's script files alone.
 foreach(name PAGE OUTPUT NAMES)
     if(NOT DEFINED ${name})
         message(FATAL_ERROR "inline_page.cmake needs -D${name}=")
@@ -16,16 +18,54 @@ function(require placeholder)
     endif()
 endfunction()
 
+# The base64 form of a hexadecimal text (a digest), as a Content-Security-Policy writes hashes.
+function(base64_of_hex hex out)
+    set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
+    string(LENGTH "${hex}" length)
+    set(result "")
+    set(at 0)
+    while(at LESS length)
+        # Three bytes (six hexadecimal digits) make four characters; fewer at the end, padded.
+        math(EXPR left "${length} - ${at}")
+        if(left GREATER 6)
+            set(left 6)
+        endif()
+        string(SUBSTRING "${hex}" ${at} ${left} group)
+        math(EXPR bytes "${left} / 2")
+        math(EXPR bits "0x${group} << (8 * (3 - ${bytes}))")
+        foreach(shift 18 12 6 0)
+            math(EXPR index "(${bits} >> ${shift}) & 63")
+            string(SUBSTRING "${alphabet}" ${index} 1 character)
+            string(APPEND result "${character}")
+        endforeach()
+        math(EXPR unused "3 - ${bytes}")
+        if(unused GREATER 0)
+            string(LENGTH "${result}" kept)
+            math(EXPR kept "${kept} - ${unused}")
+            string(SUBSTRING "${result}" 0 ${kept} result)
+            foreach(pad RANGE 1 ${unused})
+                string(APPEND result "=")
+            endforeach()
+        endif()
+        math(EXPR at "${at} + 6")
+    endwhile()
+    set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
 file(READ ${PAGE} page)
+if(page MATCHES "<script>|<script [^>]*>[^<]")
+    message(FATAL_ERROR "${PAGE} holds a script of its own, which its Content-Security-Policy "
+        "forbids: give it a file of the site's")
+endif()
 foreach(name IN LISTS NAMES)
     require("@${name}@")
     file(READ ${${name}} text)
-    # A script's text must not close its own element early.
-    string(REPLACE "</script" "<\\/script" text "${text}")
+    # A style's text must not close its own element early.
     string(REPLACE "</style" "<\\/style" text "${text}")
-    # Source map comments name files that the site does not have.
-    string(REGEX REPLACE "\n//# sourceMappingURL=[^\n]*" "\n" text "${text}")
     string(REPLACE "@${name}@" "${text}" page "${page}")
+    string(SHA256 hash "${text}")
+    base64_of_hex(${hash} hash)
+    string(REPLACE "@${name}_HASH@" "'sha256-${hash}'" page "${page}")
 endforeach()
 foreach(name IN LISTS DIGESTS)
     require("@${name}_DIGEST@")

@@ -7,6 +7,7 @@
 #include <istream>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string_view>
 
 namespace {
@@ -33,6 +34,8 @@ struct Session {
     std::ostream output{&screen};
     Console console{input, output};
     Arena arena{console, &events};
+
+    Session() { events.arenaSlots = arena.slots; }
 };
 
 } // namespace

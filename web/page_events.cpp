@@ -1,6 +1,7 @@
 #include "web/page_events.hpp"
 
 #include "arena/menus.hpp"
+#include "combat/computer_player.hpp"
 #include "combat/exchanges.hpp"
 
 #include <charconv>
@@ -131,6 +132,9 @@ void PageEvents::asked(const Question& question) {
             .add("exchange", nameOf(question.exchange))
             .add("bonus", chosenBonus)
             .add("choices", bonusAnswers);
+        if (const auto answer = computerAnswerTo(question)) {
+            event.add("computer", *answer);
+        }
     } else if (const Menu* menu = menuOf(question.kind)) {
         event.add("choices", MenuAnswers(*menu).all());
     }
@@ -150,15 +154,36 @@ void PageEvents::fightRefused(std::int32_t first, std::int32_t second, const Ref
     send(text);
 }
 
+std::optional<std::int32_t> PageEvents::computerAnswerTo(const Question& question) const {
+    const auto at = [this](std::int32_t slot) -> const HeroSlot* {
+        const auto index = static_cast<std::size_t>(slot - 1);
+        return slot >= 1 && index < arenaSlots.size() && holdsLivingHero(arenaSlots[index])
+                   ? &arenaSlots[index]
+                   : nullptr;
+    };
+    if (question.kind != QuestionKind::bonus || fighters.second == 0 ||
+        question.slot != fighters.second) {
+        return std::nullopt;
+    }
+    const HeroSlot* hero = at(fighters.second);
+    const HeroSlot* other = at(fighters.first);
+    if (hero == nullptr || other == nullptr) {
+        return std::nullopt;
+    }
+    return computerAnswer({question.exchange, currentTurn, **hero, **other, false});
+}
+
 void PageEvents::fightBegun(std::int32_t first, std::int32_t second) {
+    fighters = {first, second};
     text.clear();
     Fields(text).add("type", "fightBegun").add("first", first).add("second", second).close();
     send(text);
 }
 
-void PageEvents::turnBegun(std::int32_t turn) {
+void PageEvents::turnBegun(std::int32_t newTurn) {
+    currentTurn = newTurn;
     text.clear();
-    Fields(text).add("type", "turnBegun").add("turn", turn).close();
+    Fields(text).add("type", "turnBegun").add("turn", newTurn).close();
     send(text);
 }
 
@@ -180,6 +205,7 @@ void PageEvents::struck(const Strike& s) {
 }
 
 void PageEvents::fightEnded(std::int32_t winner) {
+    fighters = {};
     text.clear();
     Fields(text).add("type", "fightEnded").add("winner", winner).close();
     send(text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "combat/fight.hpp"
 #include "combat/game_events.hpp"
 #include "hero/hero.hpp"
 #include "hero/hero_kinds.hpp"
@@ -7,6 +8,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,9 +19,16 @@
 // the game's own (the race, class and exchange names in its spellings, a weapon's name), and
 // the answers of a menu or of the bonus question come from the game's tables, so that the page
 // never spells them again. No platform code: the events' texts are tested natively.
+//
+// The bonus question of a fight's second hero also carries the computer's answer to it
+// (`computer`), for the page to type when the player lets the computer play that hero.
 class PageEvents : public GameEvents {
 public:
     using Send = std::function<void(std::string_view event)>;
+
+    // The arena's slots, where the heroes of the fight running stand as they are now (for
+    // the computer's answers); none until the arena's owner gives them.
+    std::span<const HeroSlot> arenaSlots;
 
     explicit PageEvents(Send sendEvent) : send(std::move(sendEvent)) {}
 
@@ -33,7 +43,19 @@ public:
     void healthRestored(std::int32_t slot, const Hero& hero) override;
 
 private:
+    // The slot numbers of the fight running; 0 between fights.
+    struct Fighters {
+        std::int32_t first = 0;
+        std::int32_t second = 0;
+    };
+
+    // What the computer would answer to the question, or nothing but for the bonus of the
+    // fight's second hero.
+    std::optional<std::int32_t> computerAnswerTo(const Question& question) const;
+
     Send send;
+    Fighters fighters;
+    std::int32_t currentTurn = 1;
     // One event's text, its memory kept from one event to the next.
     std::string text;
 };

@@ -13,9 +13,11 @@ import subprocess
 import sys
 from typing import NamedTuple
 
-from support.game import argument_parser, game_command, run_cases
+from support.game import MENU, argument_parser, game_command, run_cases
 
 HELP = "help"  # stands for the usage text, checked on its own below
+# What a game that starts writes when it is given "4" (Exit).
+PLAYED = MENU.decode() + "action:\n"
 
 
 class Refusal(NamedTuple):
@@ -66,6 +68,15 @@ def table(version: str):
         (["--version", "--help"], version_line, "", 0),
         (["play", "--help"], "", refusal("unexpected argument", "play"), 2),
         (["--bogus", "--version"], "", refusal("unknown option", "--bogus"), 2),
+        # --versus-computer changes how the game is played and decides nothing by itself.
+        (["--versus-computer"], PLAYED, "", 0),
+        (["--versus-computer", "--versus-computer"], PLAYED, "", 0),
+        (["--versus-computer", "--help"], HELP, "", 0),
+        (["--help", "--versus-computer"], HELP, "", 0),
+        (["--versus-computer", "--version"], version_line, "", 0),
+        (["--versus-computer", "play"], "", refusal("unexpected argument", "play"), 2),
+        (["--versus-computer=yes"], "", refusal("unknown option", "--versus-computer=yes"), 2),
+        (["--versus"], "", refusal("unknown option", "--versus"), 2),
     ]
 
 
@@ -124,7 +135,7 @@ def check_usage(text: str) -> list[str]:
         faults.append("the usage text does not end with a line end")
     if not lines[0].startswith("Usage: arena"):
         faults.append(f"the usage text starts with {lines[0]!r}")
-    for needle in ("--help", "--version", "Exit status", "arena(6)"):
+    for needle in ("--help", "--version", "--versus-computer", "Exit status", "arena(6)"):
         if needle not in text:
             faults.append(f"the usage text does not mention {needle!r}")
     for status in ("0", "1", "2"):

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs one end-to-end case: pipes CASE.in into the game and compares, byte for byte, its
 whole standard output with CASE.out and its exit status with CASE.status (0 when absent).
+CASE.args, when there is one, gives the game's arguments, one a line.
 
 The same case is run a second time with every line end typed as CR LF, which must not change
 a byte of the output. --wrap "CMD ARGS" runs the game under a checking program (valgrind),
@@ -39,8 +40,10 @@ def main() -> int:
     expected = case.with_suffix(".out").read_bytes()
     status_file = case.with_suffix(".status")
     expected_status = int(status_file.read_text().strip()) if status_file.exists() else 0
+    args_file = case.with_suffix(".args")
+    arguments = args_file.read_text().splitlines() if args_file.exists() else []
     *emulator, game = game_command(args)
-    command = emulator + shlex.split(args.wrap) + [game]
+    command = emulator + shlex.split(args.wrap) + [game] + arguments
 
     def played(given_as: bytes):
         return lambda: compare(subprocess.run(command, input=given_as, capture_output=True,

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Endless input ("3" tokens go back and forth between the menus) with nowhere to write the
 output: the game must notice the failed write and stop, never spin. With SIGPIPE ignored it
-ends with status 2 and says why on standard error. Usage: closed_output.py GAME"""
+ends with status 2 and says why on standard error. And input that stays open with nothing
+typed: the game must end at its first prompt, not wait for a line it could never answer.
+Usage: closed_output.py GAME"""
 
 import os
 import signal
@@ -23,7 +25,7 @@ def endless_threes(pipe) -> None:
         pass
 
 
-def run_with_closed_output(game: str, ignore_sigpipe: bool):
+def run_with_closed_output(game: str, ignore_sigpipe: bool, idle_input: bool = False):
     """(exit status or None when the game had to be killed, standard error)"""
     read_end, write_end = os.pipe()
     os.close(read_end)
@@ -35,11 +37,13 @@ def run_with_closed_output(game: str, ignore_sigpipe: bool):
                             stderr=subprocess.PIPE, preexec_fn=child_setup,
                             restore_signals=False)
     os.close(write_end)
-    threading.Thread(target=endless_threes, args=(proc.stdin,), daemon=True).start()
+    if not idle_input:
+        threading.Thread(target=endless_threes, args=(proc.stdin,), daemon=True).start()
     timer = threading.Timer(TIMEOUT, proc.kill)
     timer.start()
     error = proc.stderr.read()
     status = proc.wait()
+    proc.stdin.close()
     killed = not timer.is_alive()
     timer.cancel()
     return (None if killed else status), error
@@ -52,6 +56,13 @@ def sigpipe_ignored(game: str) -> list[str]:
         ([] if error == expected else [f"standard error {error[:200]!r}, expected {expected!r}"])
 
 
+def idle_input(game: str) -> list[str]:
+    status, error = run_with_closed_output(game, ignore_sigpipe=True, idle_input=True)
+    expected = b"arena: cannot write standard output: Broken pipe\n"
+    return ([] if status == 2 else [f"status {status}, expected 2 at once"]) + \
+        ([] if error == expected else [f"standard error {error[:200]!r}, expected {expected!r}"])
+
+
 def sigpipe_default(game: str) -> list[str]:
     status, error = run_with_closed_output(game, ignore_sigpipe=False)
     ended = [] if status == -signal.SIGPIPE else [f"status {status}, expected the end by SIGPIPE"]
@@ -61,6 +72,8 @@ def sigpipe_default(game: str) -> list[str]:
 def main() -> int:
     game = argument_parser(__doc__).parse_args().game
     return run_cases([("SIGPIPE ignored: status 2 and the reason", lambda: sigpipe_ignored(game)),
+                      ("input open and idle: status 2 at the first prompt",
+                       lambda: idle_input(game)),
                       ("SIGPIPE at its default: the end by SIGPIPE",
                        lambda: sigpipe_default(game))])
 

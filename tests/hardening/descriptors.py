@@ -133,6 +133,20 @@ def file_size_limit(game, given: bytes, limit: int):
         return status, screen.read(), error
 
 
+def directory_to_a_full_file(game, limit: int):
+    """Standard input a directory, output to a file that may not grow past limit bytes: the
+    read fails first, then the line end that the end of input writes."""
+    def setup():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+    with tempfile.TemporaryFile() as screen:
+        status, _, error = run(game, stdin=os.open("/", os.O_RDONLY | os.O_DIRECTORY),
+                               stdout=screen, setup=setup)
+        screen.seek(0)
+        return status, screen.read(), error
+
+
 def piped(game, given: bytes, setup=None):
     with tempfile.TemporaryFile() as given_file:
         given_file.write(given)
@@ -175,6 +189,10 @@ def main() -> int:
          file_size_limit(game, session, 1024), (2, session_out[:1024], cannot_write)),
         ("standard input a directory", directory_run,
          (2, MENU + b"action:\n", b"arena: cannot read standard input: Is a directory\n")),
+        ("standard input a directory, then its line end past a file's size limit: the "
+         "read named, which failed first",
+         directory_to_a_full_file(game, len(MENU) + len(b"action:")),
+         (2, MENU + b"action:", b"arena: cannot read standard input: Is a directory\n")),
         ("standard input closed", run(game, setup=closed_stdin),
          (2, MENU + b"action:\n", b"arena: cannot read standard input: Bad file descriptor\n")),
         ("standard input /dev/null", run(game, stdin=subprocess.DEVNULL),

@@ -25,6 +25,7 @@ Result writeSome(int, const char* data, std::size_t size) {
     fakefd::Descriptor& to = fakefd::descriptor();
     const std::size_t taken = std::min(size, to.perCall);
     to.written.append(data, taken);
+    ++to.calls;
     return {static_cast<std::ptrdiff_t>(taken), 0};
 }
 

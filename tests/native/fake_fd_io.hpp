@@ -12,6 +12,8 @@ namespace fakefd {
 struct Descriptor {
     std::size_t perCall = 1;
     std::string written;
+    // How many writes were made.
+    std::size_t calls = 0;
 };
 
 // The one descriptor that every call goes to, whatever its number.

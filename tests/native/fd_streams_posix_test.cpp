@@ -4,15 +4,19 @@
 #include "pipe.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <istream>
 #include <iterator>
 #include <ostream>
+#include <pthread.h>
 #include <string>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 
@@ -119,6 +123,118 @@ TEST(FdInputBuffer, AFailedReadEndsTheInputAndKeepsItsError) {
         EXPECT_EQ(keyboard.error(), EISDIR);
     }
     ::close(directory);
+}
+
+// Real signals at the calls: SIGALRM every half millisecond, caught without SA_RESTART, so that
+// a read, write or poll that waits fails with EINTR at each one, as a terminal's resize
+// (SIGWINCH) or a job control signal makes it do where the program catches one.
+class Interruptions {
+public:
+    static inline std::atomic<int> count{0};
+
+    Interruptions() {
+        struct sigaction action {};
+        action.sa_handler = [](int) { count.fetch_add(1); };
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;
+        ::sigaction(SIGALRM, &action, &previous);
+        const itimerval every{{0, 500}, {0, 500}};
+        ::setitimer(ITIMER_REAL, &every, nullptr);
+    }
+    Interruptions(const Interruptions&) = delete;
+    Interruptions& operator=(const Interruptions&) = delete;
+    ~Interruptions() {
+        const itimerval off{};
+        ::setitimer(ITIMER_REAL, &off, nullptr);
+        ::sigaction(SIGALRM, &previous, nullptr);
+    }
+
+    // For the helper thread: it takes no signal itself, and lets the test's call wait through
+    // several before it answers it.
+    static void letSeveralCome() {
+        sigset_t alarm;
+        sigemptyset(&alarm);
+        sigaddset(&alarm, SIGALRM);
+        ::pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+        const int start = count.load();
+        while (count.load() < start + 20) {
+            std::this_thread::yield();
+        }
+    }
+
+private:
+    struct sigaction previous {};
+};
+
+// Fills the pipe, so that the next write waits for the reader.
+std::size_t fill(const Pipe& pipe) {
+    const int flags = ::fcntl(pipe.writeEnd, F_GETFL);
+    ::fcntl(pipe.writeEnd, F_SETFL, flags | O_NONBLOCK);
+    const std::string block(4096, 'f');
+    std::size_t filled = 0;
+    for (ssize_t wrote = 0; (wrote = ::write(pipe.writeEnd, block.data(), block.size())) > 0;) {
+        filled += static_cast<std::size_t>(wrote);
+    }
+    ::fcntl(pipe.writeEnd, F_SETFL, flags);
+    return filled;
+}
+
+struct InterruptedCase {
+    const char* name;
+    bool writing;
+    // A non-blocking descriptor waits in poll, a blocking one in the read or write itself.
+    bool nonBlocking;
+};
+
+TEST(FdStreams, CallsInterruptedBySignalsAreMadeAgain) {
+    const InterruptedCase cases[] = {
+        {"a read that waits", false, false},
+        {"a poll that waits to read", false, true},
+        {"a write that waits", true, false},
+        {"a poll that waits to write", true, true},
+    };
+    for (const InterruptedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pipe pipe;
+        ASSERT_GE(pipe.readEnd, 0);
+        Interruptions interruptions;
+        if (!c.writing) {
+            if (c.nonBlocking) {
+                ::fcntl(pipe.readEnd, F_SETFL, O_NONBLOCK);
+            }
+            std::thread player([&] {
+                Interruptions::letSeveralCome();
+                ASSERT_EQ(::write(pipe.writeEnd, "42\n", 3), 3);
+            });
+            FdInputBuffer keyboard(pipe.readEnd);
+            EXPECT_EQ(keyboard.sbumpc(), '4');
+            player.join();
+            EXPECT_EQ(keyboard.sbumpc(), '2');
+            EXPECT_EQ(keyboard.error(), 0);
+            continue;
+        }
+        const std::size_t filled = fill(pipe);
+        if (c.nonBlocking) {
+            ::fcntl(pipe.writeEnd, F_SETFL, O_NONBLOCK);
+        }
+        std::string arrived;
+        std::thread terminal([&] {
+            Interruptions::letSeveralCome();
+            arrived = pipe.readAll();
+        });
+        {
+            FdOutputBuffer screen(pipe.writeEnd);
+            std::ostream out(&screen);
+            out << "action:";
+            out.flush();
+            EXPECT_FALSE(out.bad());
+            EXPECT_EQ(screen.error(), 0);
+        }
+        pipe.closeWrite();
+        terminal.join();
+        EXPECT_EQ(arrived.size(), filled + 7);
+        EXPECT_TRUE(arrived.ends_with("action:"));
+    }
 }
 
 } // namespace

@@ -56,4 +56,59 @@ TEST(FdOutputBuffer, APartialWriteIsContinuedNotRepeated) {
     }
 }
 
+// A character put into the buffer one at a time (sputc, as `out << 'x'` does) when the buffer
+// is full, or nearly: the buffer goes out and the character after it, once.
+TEST(FdOutputBuffer, ACharacterIntoAFullBufferArrivesAfterIt) {
+    for (const std::size_t before : {FdOutputBuffer::bufferSize - 1, FdOutputBuffer::bufferSize,
+                                     FdOutputBuffer::bufferSize + 1}) {
+        for (const std::size_t perCall : {std::size_t{1000}, FdOutputBuffer::bufferSize}) {
+            SCOPED_TRACE(std::to_string(before) + " before, " + std::to_string(perCall) +
+                         " a call");
+            fakefd::Descriptor& fd = fakefd::descriptor();
+            fd = fakefd::Descriptor{perCall, {}};
+            const std::string text = numbered(before);
+            {
+                FdOutputBuffer screen(1);
+                std::ostream out(&screen);
+                out.write(text.data(), static_cast<std::streamsize>(text.size()));
+                out.put('!');
+                out.put('?');
+                out.flush();
+                EXPECT_FALSE(out.bad());
+            }
+            EXPECT_EQ(fd.written.size(), before + 2);
+            EXPECT_TRUE(fd.written == text + "!?") << "the bytes that arrived differ";
+        }
+    }
+}
+
+// Text is held until a flush or until the buffer is full: a text larger than the room left
+// fills the buffer and goes out in whole buffers, the rest at the flush, each in one write on
+// a descriptor that takes all it is given.
+TEST(FdOutputBuffer, ALongTextGoesOutInWholeBuffers) {
+    constexpr std::size_t size = FdOutputBuffer::bufferSize;
+    const std::string prompt = "action:";
+    // Each row: the text's size after the prompt, then the writes until the flush and at it.
+    const std::size_t rows[][3] = {
+        {size - prompt.size(), 0, 1},
+        {size - prompt.size() + 1, 1, 1},
+        {size * 3 / 2, 1, 1},
+        {size * 3, 3, 1},
+    };
+    for (const auto& [textSize, beforeFlush, atFlush] : rows) {
+        SCOPED_TRACE(textSize);
+        fakefd::Descriptor& fd = fakefd::descriptor();
+        fd = fakefd::Descriptor{3 * size, {}};
+        const std::string text = numbered(textSize);
+        FdOutputBuffer screen(1);
+        std::ostream out(&screen);
+        out << prompt;
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        EXPECT_EQ(fd.calls, beforeFlush);
+        out.flush();
+        EXPECT_EQ(fd.calls, beforeFlush + atFlush);
+        EXPECT_TRUE(fd.written == prompt + text) << "the bytes that arrived differ";
+    }
+}
+
 } // namespace

@@ -23,8 +23,9 @@ import zipfile
 
 from support.game import run_cases
 
-HINT = ("a build without SOURCE_DATE_EPOCH stamps the time of the build; .ci/package.sh and "
-        ".ci/windows.sh export the commit's time: SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)")
+HINT = ("a build of sources with no git commit and without SOURCE_DATE_EPOCH stamps the time "
+        "of the build (the package preset takes the commit's time itself); the windows preset "
+        "needs it exported, as .ci/windows.sh does: SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)")
 
 
 def ar_members(data: bytes) -> list[tuple[str, int, bytes]]:

@@ -18,27 +18,11 @@ import unittest
 
 import websockets
 
-RELAY = pathlib.Path(__file__).resolve().parents[2] / "relay" / "arena-relay"
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1]))
+from support.relay import PROGRAM as RELAY, Relay  # noqa: E402
+
 # Far beyond what a busy machine needs for one message.
 TIMEOUT = 60.0
-
-
-class Relay:
-    """The relay as a process of its own, on a free port of 127.0.0.1."""
-
-    def __init__(self, *args):
-        self.process = subprocess.Popen([sys.executable, str(RELAY), "--port", "0", *args],
-                                        stdout=subprocess.PIPE, text=True)
-        line = self.process.stdout.readline()
-        if "listening on ws://127.0.0.1:" not in line:
-            self.stop()
-            raise AssertionError(f"the relay said {line!r}")
-        self.url = line.split()[-1]
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=TIMEOUT)
-        self.process.stdout.close()
 
 
 class Screen:

@@ -57,7 +57,8 @@ def read_by_the_game(keys: bytes) -> int:
 
 
 class Terminal:
-    def __init__(self, game: str, timeout: float = TIMEOUT, echo: bool = True):
+    def __init__(self, game: str, timeout: float = TIMEOUT, echo: bool = True,
+                 arguments: tuple = ()):
         self.timeout = timeout
         self.echoes = echo
         self.master, self.slave = os.openpty()
@@ -74,7 +75,7 @@ class Terminal:
                 fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
                 for fd in (0, 1, 2):
                     os.dup2(self.slave, fd)
-                os.execv(game, [game])
+                os.execv(game, [game, *arguments])
             finally:
                 os._exit(127)
         # The slave stays open here: its input queue tells whether the game took a line, and
@@ -253,10 +254,10 @@ class Terminal:
             self.status = -9
 
 
-def play(game: str, chunks: list) -> tuple:
+def play(game: str, chunks: list, arguments: tuple = ()) -> tuple:
     """Types each chunk (bytes) once the game waits, then Ctrl-D while it still runs.
-    Returns the screen as text and the exit status."""
-    t = Terminal(game, echo=False)
+    Returns the screen as text and the exit status. The game is given the arguments."""
+    t = Terminal(game, echo=False, arguments=arguments)
     try:
         for keys in chunks:
             if not t.wait_until_waiting():

@@ -345,6 +345,8 @@ class Suite:
                 kind = page.js("return window.arenaState().question.kind")
                 if kind not in seen:
                     seen.add(kind)
+                    # What the page lays out at a wait is drawn by the frame after the next.
+                    page.frames(3)
                     problems += [f"{name}, {kind}: {p}" for p in self.placed(page, screen.mobile)]
                 page.send(line + "\n")
             if seen != {"mainMenu", "race", "class", "streinght", "agility", "slotToChange",

@@ -480,7 +480,9 @@ class Suite:
 
 def tests(args, context) -> list:
     suite = Suite(BROWSER, context.url, context.game, context.site, context.cases)
-    cases = sorted(context.cases.glob("*.in"))
+    # A session played with arguments (CASE.args) is a game the page plays with its controls.
+    cases = [case for case in sorted(context.cases.glob("*.in"))
+             if not case.with_suffix(".args").exists()]
     named = [(f"web.e2e.{case.stem}", functools.partial(suite.session, case)) for case in cases]
     named += [(f"web.keys.{name}", functools.partial(suite.keys, *case))
               for name, *case in KEY_CASES]

@@ -92,8 +92,8 @@ def typed_chunks(session: bytes) -> list:
     return chunks
 
 
-def native_play(game: str, chunks: list) -> tuple:
-    screen, status = terminal.play(game, [c.encode() for c in chunks])
+def native_play(game: str, chunks: list, arguments: tuple = ()) -> tuple:
+    screen, status = terminal.play(game, [c.encode() for c in chunks], arguments)
     # The terminal's echo of a Tab moves to the next tab stop, every 8 columns.
     return "\n".join(line.expandtabs(8) for line in screen.split("\n")), status
 

@@ -19,13 +19,12 @@ Usage: relay_test.py SITE_DIR NATIVE_GAME CASES_DIR RELAY [--only TEXT]"""
 
 import asyncio
 import json
-import pathlib
-import subprocess
 import sys
 
 import websockets
 
 import harness
+from support.relay import Relay
 
 ROOM = "#room"
 MASK = "*"
@@ -33,22 +32,6 @@ MASK = "*"
 # The host's lines before the fight: two Human Wariors (both asked in the direct exchange,
 # the first hero first), the fight menu, a fight of slots 1 and 2.
 SETUP = ["1", "1", "1", "12", "4", "1", "1", "1", "12", "4", "3", "2", "1", "2"]
-
-
-class Relay:
-    def __init__(self, program: str):
-        self.process = subprocess.Popen([sys.executable, program, "--port", "0"],
-                                        stdout=subprocess.PIPE, text=True)
-        line = self.process.stdout.readline()
-        if "listening on ws://127.0.0.1:" not in line:
-            self.stop()
-            raise AssertionError(f"the relay said {line!r}")
-        self.url = line.split()[-1]
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=60)
-        self.process.stdout.close()
 
 
 def room_state(page) -> dict:
@@ -129,7 +112,7 @@ def hostile(relay_url: str, code: str) -> list:
 
 
 def whole_game(context, browsers, relay_program) -> list:
-    relay = Relay(relay_program)
+    relay = Relay(program=relay_program)
     try:
         return play(context, browsers, relay)
     finally:

@@ -272,6 +272,9 @@ class Suite:
             harness.emulate(driver, size)
             fresh = harness.Page(driver, self.url)
             fresh.wait()
+            # The controls shown at the wait, and the terminal fitted to what they leave it,
+            # are drawn by the frame after the next.
+            fresh.frames(3)
             facts = fresh.js(LAYOUT_JS)
             if (facts["font"], facts["size"][0]) != (font, columns):
                 problems.append(f"at {size}: font {font} px, {columns} columns after turning; "

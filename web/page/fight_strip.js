@@ -5,8 +5,9 @@
 import { BoardState } from "./board_state.js";
 
 // strip: the strip's element (hidden while no fight is to be shown); the board's own turn
-// count ("of 10") is the game's fight length.
-export function createFightStrip(strip) {
+// count ("of 10") is the game's fight length. playerOf(slot): who plays that fighter ("you",
+// "the computer"), said beside its name; null where the player plays both.
+export function createFightStrip(strip, { playerOf = () => null } = {}) {
     const board = new BoardState();
     const document = strip.ownerDocument;
     // The fight last shown, which stays until a hero is placed or the game is over.
@@ -28,7 +29,9 @@ export function createFightStrip(strip) {
         box.classList.toggle("winner", won);
         box.classList.toggle("fallen", health <= 0);
         box.classList.toggle("asked", asked);
-        const name = element("span", "strip-name", `Slot ${f.slot} ${f.kind}`);
+        const who = playerOf(f.slot);
+        const name = element("span", "strip-name",
+                             `Slot ${f.slot} ${f.kind}${who === null ? "" : ` (${who})`}`);
         const meter = element("div", "strip-meter");
         meter.setAttribute("role", "meter");
         meter.setAttribute("aria-label", `Slot ${f.slot} Health`);
@@ -127,6 +130,8 @@ export function createFightStrip(strip) {
             shownFight = null;
             draw();
         },
+        // Drawn again (who plays which fighter changed).
+        refresh: () => schedule(),
         // What the strip shows, for scripts and tests: null while hidden.
         state() {
             return strip.hidden ? null : { state: strip.dataset.state, text: strip.innerText };

@@ -21,6 +21,10 @@
 //                     lines in its fragment); null for a game too long for a link
 //   arenaRestored     the last game that began by replaying kept lines: {lines, ms}, ms from
 //                     its start to its first wait for the keyboard; null until then
+//   arenaVersus()     who plays which hero: {on, player, computer, answering}, on while the
+//                     computer plays each fight's second hero, player and computer the last
+//                     fight's slot numbers (computer null while the player plays both),
+//                     answering while the computer's answer is on its way
 //
 // The game's runtime comes as window.createArenaModule, from the script before this one.
 //
@@ -49,6 +53,7 @@ import { createTapGuard } from "./tap_guard.js";
 import { summary } from "./tally.js";
 import { createTerminalView } from "./terminal_view.js";
 import { watchTouch } from "./touch_mode.js";
+import { createVersusComputer } from "./versus_computer.js";
 
 const byId = (id) => document.getElementById(id);
 
@@ -106,7 +111,8 @@ function focusGame() {
     }
 }
 const board = createBoard(byId("slots"), byId("fight"), byId("fight-news"));
-const strip = createFightStrip(byId("fight-strip"));
+const strip = createFightStrip(byId("fight-strip"),
+    { playerOf: (slot) => versus.playerOf(slot) });
 const answers = createAnswers(byId("answers"), type, { onTapped: focusGame });
 const keypad = createKeypad(byId("keypad"), type, byId("keypad-ask"));
 const endControl = createEndControl(byId("end-ask"), byId("end-confirm"), {
@@ -115,6 +121,8 @@ const endControl = createEndControl(byId("end-ask"), byId("end-confirm"), {
 });
 const howToPlay = createHowToPlay(byId("how-to-open"), byId("how-to"), { done: focusGame });
 const recipes = new HeroRecipes();
+const versus = createVersusComputer(document.querySelector('[data-action="versus-computer"]'),
+    byId("versus-who"), type, { onToggle: () => strip.refresh() });
 const keyRoute = routeKeys(document, view, type);
 term.onData(type);
 
@@ -123,7 +131,10 @@ const session = createKeptSession(window, {
     box: byId("kept"),
     ready: () => game.module !== null,
     result: () => summary(board.fights()),
-    replace: (lines) => game.restart(lines),
+    replace: (lines) => {
+        versus.replayed();
+        game.restart(lines);
+    },
 });
 // Keys typed while a kept game comes back wait for it.
 if (session.firstLines.length > 0) {
@@ -178,6 +189,7 @@ game.listen({
         strip.reset();
         answers.reset();
         recipes.reset();
+        versus.start();
         focusGame();
         const lines = session.lines.length;
         restoring = lines > 0 ? { lines, at: performance.now() } : null;
@@ -190,6 +202,7 @@ game.listen({
         board.event(event);
         strip.event(event);
         answers.event(event);
+        versus.event(event);
         if (event.type === "question") {
             recipes.question(event.kind);
         } else if (event.type === "heroPlaced") {
@@ -208,6 +221,7 @@ game.listen({
     waiting(waiting) {
         window.arenaWaiting = waiting;
         answers.waiting(waiting);
+        versus.waiting(waiting);
         relayRoom.waiting(waiting);
         if (waiting) {
             showKeypad(true);
@@ -227,6 +241,7 @@ game.listen({
         const ended = endControl.endedHere;
         endControl.enabled = false;
         answers.over();
+        versus.over();
         board.over();
         strip.over();
         gameOver.show(status, board.fights(),
@@ -241,6 +256,7 @@ window.arenaState = () => ({ ...board.state(), question: answers.question() });
 window.arenaStrip = () => strip.state();
 window.arenaLines = () => session.lines;
 window.arenaShareLink = session.shareLink;
+window.arenaVersus = () => versus.state();
 window.arenaRoomLink = () => relayRoom.link();
 // A link opened in this tab's address bar brings its game.
 const onHashChange = () => {
@@ -255,7 +271,7 @@ installApp(window);
 // Parts a page that goes stops: for a test, or a part that replaces another.
 window.arenaDispose = () => {
     for (const part of [tapGuard, touchMode, answers, keypad, endControl, howToPlay, session,
-        gameOver, keyRoute, relayRoom]) {
+        gameOver, keyRoute, versus, relayRoom]) {
         part?.dispose?.();
     }
     window.removeEventListener("hashchange", onHashChange);

@@ -1,0 +1,261 @@
+#!/usr/bin/env python3
+"""The page against the computer, in headless Chromium.
+
+- Games against the computer: with the toggle on, every transcript of the native game's
+  --versus-computer cases is typed into the page line by line at the player's questions, each
+  line only once the game waits, while the computer answers the second hero's; the screen and
+  the exit status must be those of the native game with --versus-computer on a
+  pseudo-terminal, given the same lines.
+- The toggle (aria-pressed) and the words that say who plays which hero; with it off, the
+  second hero's question is the player's and the computer is not on its way.
+- A game against the computer kept: reloaded mid-fight (the toggle kept too), Undo back over
+  the computer's answer (which it does not give again at once) and the player's, the same game
+  played on, and its shared link opened.
+- On a phone, the toggle tapped with a finger (one tap, one change), and a game against the
+  computer played there; axe-core mid-fight against the computer, on a desktop and a phone.
+
+Prints one verdict per test, then "N cases, F failed". Run by ctest (ctest --preset web).
+
+Usage: versus_test.py SITE_DIR NATIVE_GAME CASES_DIR AXE_JS [--only TEXT]"""
+
+import functools
+import pathlib
+import sys
+
+import harness
+from support import terminal
+
+OPTION = ("--versus-computer",)
+TOGGLE = '[data-action="versus-computer"]'
+
+# The native game's sessions against the computer, each a transcript of tests/e2e/cases.
+SESSIONS = [
+    ("versus_computer_manual_heroes", "the manual's Warior against its Wizard"),
+    ("versus_computer_two_wariors", "both heroes asked in every direct exchange"),
+    ("versus_computer_second_named_hero", "the computer plays slot 1, named second"),
+    ("versus_computer_two_murderers", "the special exchange, then a refused pair"),
+    ("versus_computer_end_of_input_in_fight", "the input ends at the player's bonus"),
+]
+
+STATE_JS = "return [window.arenaState().question, window.arenaVersus()]"
+# The question, who plays, the game's link and the screen, read at one moment: the computer
+# may answer between two reads.
+MOMENT_JS = ("const screen = (() => {" + harness.SCREEN_JS + "})();"
+             "return [window.arenaState().question, window.arenaVersus(), "
+             "window.arenaShareLink(), screen];")
+# In the first session, the lines before the fight's first bonus (slot 1's, the player's).
+FIGHT_AT = 15
+
+
+def computers_turn(question, versus) -> bool:
+    return (question is not None and question["kind"] == "bonus" and versus["on"]
+            and question["slot"] == versus["computer"])
+
+
+class Suite:
+    def __init__(self, browser: harness.Browser, phone: harness.Browser, url: str, game: str,
+                 cases, axe_source: str):
+        self.browser, self.phone, self.url, self.game = browser, phone, url, game
+        self.cases, self.axe_source = cases, axe_source
+
+    @property
+    def driver(self):
+        return self.browser.driver
+
+    def page(self, url=None, keep=False, driver=None) -> harness.Page:
+        return harness.Page(driver or self.driver, url or self.url, keep=keep)
+
+    def toggle(self, page: harness.Page, on: bool) -> list:
+        """Sets the toggle by a click (a finger's tap on a touch page); the problems if it
+        does not say so."""
+        button = page.driver.find_element("css selector", TOGGLE)
+        if (button.get_attribute("aria-pressed") == "true") != on:
+            if page.touch:
+                harness.tap(page.driver, TOGGLE)
+            else:
+                button.click()
+        problems = []
+        if button.get_attribute("aria-pressed") != ("true" if on else "false"):
+            problems.append(f"aria-pressed {button.get_attribute('aria-pressed')!r} after "
+                            f"the toggle was set {'on' if on else 'off'}")
+        if page.js("return window.arenaVersus().on") != on:
+            problems.append(f"arenaVersus() says {page.js('return window.arenaVersus()')}")
+        return problems
+
+    def answered_by_computer(self, page: harness.Page, link: str) -> None:
+        """Waits for the computer's answer at its question: a line sent since the game's link
+        was link."""
+        harness.wait_until(
+            lambda: page.js("return window.arenaShareLink() !== arguments[0] || "
+                            "window.arenaExitStatus !== null", link),
+            "the computer's answer", page.seen)
+
+    def play(self, page: harness.Page, chunks: list, end: bool = True) -> list:
+        """Types each chunk at the player's questions, once the game waits, and lets the
+        computer answer its own; then, with end, Ctrl-D while the game runs. The screens at
+        the computer's questions, before its answers."""
+        chunks = list(chunks)
+        screens = []
+        while page.wait():
+            question, versus, link, screen = page.js(MOMENT_JS)
+            if computers_turn(question, versus):
+                screens.append(terminal.screen_text(screen))
+                self.answered_by_computer(page, link)
+            elif chunks:
+                page.send(chunks.pop(0))
+            elif end:
+                page.send(harness.CTRL_D)
+            else:
+                break
+        return screens
+
+    def session(self, name: str) -> list:
+        chunks = harness.typed_chunks((self.cases / f"{name}.in").read_bytes())
+        native_screen, native_status = harness.native_play(self.game, chunks, OPTION)
+        page = self.page()
+        problems = self.toggle(page, True)
+        self.play(page, chunks)
+        return problems + harness.compare(page.screen(), page.exit_status(), native_screen,
+                                          native_status)
+
+    def toggle_and_words(self) -> list:
+        """The words follow the toggle and the fight; off, the second hero is the player's."""
+        page = self.page()
+        words = lambda: page.js("return document.getElementById('versus-who').textContent")
+        problems = self.toggle(page, False)
+        if words() != "You play both heroes of each fight.":
+            problems.append(f"off, the page says {words()!r}")
+        problems += self.toggle(page, True)
+        if words() != "The computer plays the second hero of each fight.":
+            problems.append(f"on, before a fight, the page says {words()!r}")
+        chunks = harness.typed_chunks((self.cases / f"{SESSIONS[0][0]}.in").read_bytes())
+        fight_at = FIGHT_AT
+        self.play(page, chunks[:fight_at], end=False)
+        if words() != "You play slot 1; the computer plays slot 2.":
+            problems.append(f"in the fight, the page says {words()!r}")
+        versus = page.js("return window.arenaVersus()")
+        if versus != {"on": True, "player": 1, "computer": 2, "answering": False}:
+            problems.append(f"in the fight, arenaVersus() is {versus}")
+        # Off, then the player's answer: the second hero's question comes, and nobody answers
+        # it but the player.
+        problems += self.toggle(page, False)
+        page.send(chunks[fight_at])
+        page.wait()
+        question, versus = page.js(STATE_JS)
+        if question != {"kind": "bonus", "slot": 2, "exchange": "magic"} or versus["answering"]:
+            problems.append(f"off at the second hero's bonus: {question}, {versus}")
+        # On again at that question: the computer answers it (perhaps before the toggle's
+        # checks are done, on a busy machine).
+        link = page.js("return window.arenaShareLink()")
+        problems += self.toggle(page, True)
+        self.answered_by_computer(page, link)
+        page.wait()
+        question = page.js(STATE_JS)[0]
+        if question != {"kind": "bonus", "slot": 1, "exchange": "direct"}:
+            problems.append(f"after the computer's answer, the question is {question}")
+        return problems
+
+    def kept_undo_share(self) -> list:
+        """A game against the computer reloaded, taken back by Undo and shared."""
+        name = SESSIONS[0][0]
+        chunks = harness.typed_chunks((self.cases / f"{name}.in").read_bytes())
+        fight_at = FIGHT_AT
+        page = self.page()
+        problems = self.toggle(page, True)
+        # The player's first bonus, the computer's, and then the player's second.
+        screens = self.play(page, chunks[:fight_at + 1], end=False)
+        if len(screens) != 1:
+            return problems + [f"{len(screens)} answers of the computer's, expected 1"]
+        mid_fight = page.screen()
+        # A reload brings back the game at the same question, and the toggle as it was.
+        page = self.page(keep=True)
+        page.wait()
+        if page.screen() != mid_fight:
+            problems.append("the reloaded game's screen differs: "
+                            f"{harness.compare(page.screen(), None, mid_fight, None)}")
+        problems += [f"reloaded: {p}" for p in self.toggle(page, True)]
+        # Undo takes back the computer's answer, and the computer stands aside at its
+        # question; Undo again takes back the player's.
+        undo = lambda: self.driver.find_element("css selector", '[data-action="undo"]').click()
+        undo()
+        page.wait()
+        question, versus = page.js(STATE_JS)
+        if not computers_turn(question, versus) or versus["answering"]:
+            problems.append(f"after Undo: {question}, {versus}")
+        if page.screen() != screens[0]:
+            problems.append("after Undo, the screen is not the one at the computer's question")
+        undo()
+        page.wait()
+        question, versus = page.js(STATE_JS)
+        if question != {"kind": "bonus", "slot": 1, "exchange": "direct"}:
+            problems.append(f"after a second Undo, the question is {question}")
+        # The player's answer again: the computer answers as before.
+        again = self.play(page, chunks[fight_at:fight_at + 1], end=False)
+        if again != screens or page.screen() != mid_fight:
+            problems.append("played again after Undo, the game differs")
+        # The shared link opens the same game.
+        link = page.js("return window.arenaShareLink()")
+        self.driver.get("about:blank")
+        shared = self.page(link, keep=True)
+        shared.wait()
+        if shared.screen() != mid_fight:
+            problems.append("the shared link's game differs: "
+                            f"{harness.compare(shared.screen(), None, mid_fight, None)}")
+        # Played to its end, it is the native game's.
+        rest = chunks[fight_at + 1:]
+        self.play(shared, rest)
+        native_screen, native_status = harness.native_play(self.game, chunks, OPTION)
+        problems += harness.compare(shared.screen(), shared.exit_status(), native_screen,
+                                    native_status)
+        return problems
+
+
+    def phone_taps(self) -> list:
+        """On a phone, each tap on the toggle changes it once; mid-fight the fight strip says
+        who plays which hero; a game played there against the computer is the native
+        game's."""
+        page = self.page(driver=self.phone.driver)
+        if not page.touch:
+            return ["the phone's page is no touch page"]
+        problems = []
+        for on in (True, False, True):
+            problems += self.toggle(page, on)
+        chunks = harness.typed_chunks((self.cases / f"{SESSIONS[0][0]}.in").read_bytes())
+        native_screen, native_status = harness.native_play(self.game, chunks, OPTION)
+        self.play(page, chunks[:FIGHT_AT + 1], end=False)
+        strip = page.js("return window.arenaStrip()")
+        for words in ("Slot 1 Human Warior (you)", "Slot 2 Elf Wizard (the computer)"):
+            if strip is None or words not in strip["text"]:
+                problems.append(f"mid-fight the strip is {strip}, without {words!r}")
+        self.play(page, chunks[FIGHT_AT + 1:])
+        return problems + harness.compare(page.screen(), page.exit_status(), native_screen,
+                                          native_status)
+
+    def accessibility(self, device: str) -> list:
+        """axe-core at the player's question of a fight against the computer."""
+        driver = self.phone.driver if device == "phone" else self.driver
+        page = self.page(driver=driver)
+        problems = self.toggle(page, True)
+        chunks = harness.typed_chunks((self.cases / f"{SESSIONS[0][0]}.in").read_bytes())
+        self.play(page, chunks[:FIGHT_AT + 1], end=False)
+        return problems + harness.axe_violations(page, self.axe_source)
+
+
+BROWSER = harness.Browser("versus-desktop", harness.DESKTOP.size)
+PHONE = harness.Browser("versus-phone", setup=harness.touch_screen(harness.PHONE))
+
+
+def tests(args, context) -> list:
+    suite = Suite(BROWSER, PHONE, context.url, context.game, context.cases,
+                  pathlib.Path(args.axe).read_text())
+    named = [(f"versus.game.{name}", functools.partial(suite.session, name))
+             for name, _ in SESSIONS]
+    return named + [("versus.toggle_and_words", suite.toggle_and_words),
+                    ("versus.kept_undo_share", suite.kept_undo_share),
+                    ("versus.phone_taps", suite.phone_taps),
+                    ("versus.axe.desktop", functools.partial(suite.accessibility, "desktop")),
+                    ("versus.axe.phone", functools.partial(suite.accessibility, "phone"))]
+
+
+if __name__ == "__main__":
+    sys.exit(harness.main(__doc__, [BROWSER, PHONE], tests, [("axe", {})]))

@@ -1,0 +1,22 @@
+// Mutation testing of the page's modules that the Node tests cover (tests/web/unit), run from
+// the repository's top by .ci/mutation.sh, which names the modules in ARENA_MUTATE (comma
+// separated) and the folder for the reports and the sandboxes in ARENA_MUTATION_DIR.
+const out = process.env.ARENA_MUTATION_DIR ?? "build/mutation";
+
+export default {
+    testRunner: "tap",
+    tap: { testFiles: ["tests/web/unit/*.test.mjs"] },
+    coverageAnalysis: "perTest",
+    mutate: (process.env.ARENA_MUTATE ?? "web/page/*.js").split(","),
+    // Only the page's modules and their tests go into the sandboxes.
+    ignorePatterns: ["/*", "!/web", "/web/*", "!/web/page", "!/tests", "/tests/*", "!/tests/web",
+                     "/tests/web/*", "!/tests/web/unit"],
+    tempDirName: `${out}/sandboxes`,
+    cleanTempDir: "always",
+    reporters: ["progress-append-only", "clear-text", "json", "html"],
+    clearTextReporter: { allowColor: false, logTests: false },
+    jsonReporter: { fileName: `${out}/js.json` },
+    htmlReporter: { fileName: `${out}/js.html` },
+    thresholds: { high: 90, low: 80, break: null },
+    timeoutMS: 10000,
+};
