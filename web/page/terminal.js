@@ -39,9 +39,11 @@ const RECENT_LINES = 128;
 const LIVE = 64 * 1024;
 
 // A long run of blanks, which the browser lays out in a time that grows as its square
-// unless broken into pieces (by <wbr>, which changes neither the wrapping nor a copy).
+// unless broken into pieces (by <wbr>, which changes neither the wrapping nor a copy). A piece
+// of 1024 is short enough for that and few enough nodes: the longest line the screen keeps
+// (a pasted one) lays out in about 0.1 s, against 0.3 s with pieces of 64.
 const LONG_BLANKS = " ".repeat(128);
-const PIECE = 64;
+const PIECE = 1024;
 
 // Narrow text into the fragment.
 function appendText(fragment, text) {
