@@ -90,6 +90,46 @@ test("the game's output moves the column the discipline counts from", () => {
     assert.equal(column.at, 0);
 });
 
+test("the column after the game's output, as the terminal shows it", async (t) => {
+    const encode = (text) => new TextEncoder().encode(text);
+    const cases = [
+        // [what, the game's writes (texts or bytes), column after]
+        ["a prompt after a line", ["Choose\naction:"], 7],
+        ["a carriage return goes back to the start", ["action:\r12"], 2],
+        ["the last of several line ends counts", ["a\rbc\ndef\rg"], 1],
+        ["Tab to the next stop, from the column before it", ["ab\t", "12345678\tx"], 25],
+        ["Backspace one back, never before the start", ["ab\b", "\n\b\bx"], 1],
+        ["DEL, BEL, escape and other controls move nothing", ["a\x7f\x07\x00\x1bb"], 2],
+        ["a C1 character is drawn, one cell", ["\u0085\u009f"], 2],
+        ["a character beyond U+FFFF, narrow, one cell", ["a\u{1D400}b"], 3],
+        ["a split character counts once, whole", [encode("\u5b57").slice(0, 2),
+            encode("\u5b57").slice(2), encode("\u00e9").slice(0, 1), encode("\u00e9").slice(1)],
+        3],
+        // The terminal draws each byte that begins no character as one replacement character.
+        ["a byte that begins no character, one cell", [Uint8Array.from([0x80, 0x31])], 2],
+        ["a character cut short by a line end", [Uint8Array.from([0x31, 0xe5, 0xad, 0x0a, 0x32])],
+            1],
+    ];
+    for (const [what, writes, at] of cases) {
+        await t.test(what, () => {
+            const column = new CursorColumn();
+            for (const write of writes) {
+                column.follow(typeof write === "string" ? encode(write) : write);
+            }
+            assert.equal(column.at, at);
+        });
+    }
+    await t.test("a new game starts at column 0 with no character begun", () => {
+        const column = new CursorColumn();
+        column.follow(encode("ab").slice(0, 2));
+        column.follow(encode("\u5b57").slice(0, 1));
+        column.reset();
+        assert.equal(column.at, 0);
+        column.follow(encode("x"));
+        assert.equal(column.at, 1);
+    });
+});
+
 // What the player sees: the game writes its prompt (its bytes move the cursor's column), the
 // player types, the echo goes to the screen; the line shown and what the game is sent.
 function played(prompt, keys) {
