@@ -29,6 +29,7 @@ test("keys in, echo and lines out", async (t) => {
         ["a pasted block, its lines sent together", ["1\r2\r3"], "1\n2\n3", ["1\n2\n"], 1, "3"],
         ["Backspace takes back one character", ["12\x7f3\r"], "12\b \b3\n", ["13\n"], 0, ""],
         ["Backspace on an empty line echoes nothing", ["\x7f\x08"], "", [], 0, ""],
+        ["Ctrl-H erases as Backspace does", ["12\x083\r"], "12\b \b3\n", ["13\n"], 0, ""],
         ["Backspace takes an emoji whole, erasing its two cells", ["a\u{1F600}\x7f\r"],
             "a\u{1F600}\b \b\b \b\n", ["a\n"], 0, ""],
         ["Backspace takes a narrow character beyond U+FFFF, one cell", ["a\u{1D400}\x7f"],
@@ -45,6 +46,10 @@ test("keys in, echo and lines out", async (t) => {
             "1\n", ["31\n"], 0, ""],
         ["Tab after a prompt counts from the prompt's column", ["\t\x7f"], "\t\b\b\b", [], 5, "", 5],
         ["other control characters type nothing", ["\x01\x02" + "4\x1b\r"], "4\n", ["4\n"], 0, ""],
+        ["C1 control characters type nothing, the character after them does",
+            ["\x80\x9f\xa0" + "5\r"], "\xa05\n", ["\xa05\n"], 0, ""],
+        ["after Ctrl-U a Tab counts from the line's start again", ["12\x15", "3\t\x7f"],
+            "12" + "\b \b".repeat(2) + "3\t" + "\b".repeat(7), [], 1, "3"],
     ];
     for (const [what, pieces, echo, sent, column, line, start = 0] of cases) {
         await t.test(what, () => {
