@@ -35,6 +35,13 @@ test("keys in, echo and lines out", async (t) => {
         ["Backspace takes a narrow character beyond U+FFFF, one cell", ["a\u{1D400}\x7f"],
             "a\u{1D400}\b \b", [], 1, "a"],
         ["a wide character counts two columns", ["\u6f22"], "\u6f22", [], 2, "\u6f22"],
+        // The first and last characters beyond U+FFFF of their halves' ranges; a fullwidth one
+        // just below them.
+        ["Backspace takes characters beyond U+FFFF whole, at the ends of their ranges",
+            ["1\u{10000}\u{10FFFD}\u{1F3FF}", "\x7f\x7f\x7f\r"],
+            "1\u{10000}\u{10FFFD}\u{1F3FF}" + "\b \b".repeat(4) + "\n", ["1\n"], 0, ""],
+        ["Backspace after a fullwidth character takes it alone", ["\u6f22\uff21\x7f\r"],
+            "\u6f22\uff21\b \b\b \b\n", ["\u6f22\n"], 0, ""],
         ["Ctrl-U erases the line", ["123\x15" + "4\r"], "123" + "\b \b".repeat(3) + "4\n", ["4\n"], 0,
             ""],
         ["Ctrl-U over typed pieces and a Tab", ["1", "\t", "23", "\x15"],
