@@ -126,6 +126,15 @@ test("the bound: whole old lines go, the newest kept, the count held", async (t)
             assert.equal(screen.first + screen.lines.length, count + 1);
         });
     }
+    await t.test("the line being written stays as it is while old lines go", () => {
+        const screen = new TerminalScreen({ cols: 80, bound: 100 });
+        for (let n = 0; n < 1000; n++) {
+            screen.write(`\n${n}`);
+        }
+        assert.deepEqual(shown(screen).cursor, [screen.lines.length - 1, 3]);
+        screen.write("!");
+        assert.ok(screen.text().endsWith("\n998\n999!"));
+    });
     await t.test("a line longer than the bound loses its start", () => {
         const screen = new TerminalScreen({ cols: 4, bound: 100 });
         screen.write("end\n");
