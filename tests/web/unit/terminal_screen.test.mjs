@@ -127,13 +127,17 @@ test("the bound: whole old lines go, the newest kept, the count held", async (t)
         });
     }
     await t.test("the line being written stays as it is while old lines go", () => {
-        const screen = new TerminalScreen({ cols: 80, bound: 100 });
+        // Lines of three rows each, so that more rows than are over the bound may go at once.
+        const screen = new TerminalScreen({ cols: 4, bound: 100 });
+        let moved = 0;
         for (let n = 0; n < 1000; n++) {
-            screen.write(`\n${n}`);
+            screen.write(`\n${`${n}`.padStart(9, "-")}`);
+            moved += screen.at === 9 ? 0 : 1;
         }
-        assert.deepEqual(shown(screen).cursor, [screen.lines.length - 1, 3]);
+        assert.equal(moved, 0);
+        assert.equal(screen.lines.length, 30);
         screen.write("!");
-        assert.ok(screen.text().endsWith("\n998\n999!"));
+        assert.ok(screen.text().endsWith("\n------998\n------999!"));
     });
     await t.test("a line longer than the bound loses its start", () => {
         const screen = new TerminalScreen({ cols: 4, bound: 100 });
