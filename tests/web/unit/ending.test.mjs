@@ -100,6 +100,8 @@ test("a tap's click acts only on the control it was pressed and lifted on", () =
         [share, share, share, true],
         [null, null, null, true],
         [a, undefined, a, false],
+        // Slid onto Share and lifted there, then the page moved the answer back under it.
+        [a, share, a, false],
     ];
     for (const [down, up, clicked, acts] of cases) {
         const record = new TapRecord();
@@ -116,4 +118,9 @@ test("a tap's click acts only on the control it was pressed and lifted on", () =
     record.cancel();
     record.lift(a);
     assert.equal(record.clickAllowed(a), false);
+    // A lift and a click with no press before them (a pointer already down as the page
+    // loaded).
+    const late = new TapRecord();
+    late.lift(a);
+    assert.equal(late.clickAllowed(a), false);
 });
