@@ -60,9 +60,8 @@ export class BoardState {
         if (this.inputClosed) {
             return;
         }
-        if (event.type !== "question") {
-            this.asked = null;
-        }
+        // Any event ends the wait on a bonus; a bonus's question sets it anew.
+        this.asked = null;
         switch (event.type) {
         case "arenaOpened":
             if (Number.isInteger(event.slots) && event.slots >= 0) {
@@ -150,8 +149,9 @@ export class BoardState {
         }
     }
 
+    // A refused pair has its outcome (winner 0) at once: it never runs.
     running() {
-        return this.fight !== null && !this.fight.refused && this.fight.winner === null;
+        return this.fight !== null && this.fight.winner === null;
     }
 
     lastFight() {
