@@ -42,6 +42,8 @@ test("a rematch builds the same heroes in the same slots, or none when one is no
         // A blank line, read on to the next for the same Streinght: no line of the hero's own.
         [[[[["race", "1\n"], ["class", "1\n"], ["streinght", "\n"], [null, "8\n"],
             ["agility", "4\n"]], 1]], null],
+        // The input ended after the Agility's number, with no line end.
+        [[[hero("1\n", "1\n", "5\n", "5"), 1]], null],
         // A paste read at once.
         [[[[["race", "1\n1\n8\n8\n"], ["class", null], ["streinght", null], ["agility", null]],
             1]], null],
