@@ -128,9 +128,7 @@ export class BoardState {
             const side = (slot) => (slot === this.fight.first ? 0 : 1);
             const fallen = this.fight.health[side(event.striker)] <= 0;
             this.fight.health[side(event.struck)] = event.health;
-            if (this.turns.length === 0) {
-                this.turns.push({ turn: this.fight.turn, strikes: [] });
-            }
+            // The game begins each turn before its strikes.
             this.turns[this.turns.length - 1].strikes.push({ strike: { ...event }, fallen });
             break;
         }
