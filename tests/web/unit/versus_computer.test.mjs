@@ -153,7 +153,9 @@ test("who plays a slot's hero, for the fight strip", () => {
 });
 
 // The toggle and its words on a page of a tab whose storage is storage (or refused).
-function onPage(options = {}) {
+// The game answers the question it waits on with gameAnswer, where the question's event says
+// the computer can (computer: true).
+function onPage(options = {}, gameAnswer = 4) {
     const window = new Window(options);
     const toggle = new Element("button", { attrs: { "data-action": "versus-computer" } });
     toggle.ownerDocument = { defaultView: window };
@@ -161,7 +163,8 @@ function onPage(options = {}) {
     const typed = [];
     let toggled = 0;
     const versus = createVersusComputer(toggle, words, (text) => typed.push(text),
-                                        { onToggle: () => toggled++ });
+                                        { onToggle: () => toggled++,
+                                          computerAnswer: () => gameAnswer });
     return { window, toggle, words, typed, versus, toggled: () => toggled };
 }
 
@@ -175,7 +178,7 @@ test("the toggle: pressed, it says so and who plays; the computer answers after 
     versus.event(fightBegun);
     assert.equal(words.textContent, "You play slot 1; the computer plays slot 2.");
     assert.deepEqual([versus.playerOf(1), versus.playerOf(2)], ["you", "the computer"]);
-    versus.event(secondBonus(4));
+    versus.event(secondBonus(true));
     versus.waiting(true);
     assert.deepEqual([versus.state().answering, window.delays], [true, [beat]]);
     window.elapse();
@@ -189,13 +192,13 @@ test("the toggle: pressed, it says so and who plays; the computer answers after 
     versus.replayed();
     versus.start();
     assert.equal(words.textContent, "The computer plays the second hero of each fight.");
-    versus.event(secondBonus(4));
+    versus.event(secondBonus(true));
     versus.waiting(true);
     window.elapse();
     assert.equal(typed.length, 1);
     // The game over in the computer's beat: nothing typed.
     versus.waiting(false);
-    versus.event(secondBonus(0));
+    versus.event(secondBonus(true));
     versus.waiting(true);
     versus.over();
     window.elapse();
@@ -217,10 +220,27 @@ test("the choice stays for the tab's next page, where its storage lets it", () =
     assert.deepEqual([refused.toggle.attrs["aria-pressed"], refused.toggled()], ["true", 1]);
 });
 
+test("the game is asked for no answer the question says the computer has none of", () => {
+    for (const computer of [undefined, false, 4]) {
+        const { window, toggle, typed, versus } = onPage();
+        toggle.dispatch("click", { detail: 1 });
+        versus.event(secondBonus(computer));
+        versus.waiting(true);
+        window.elapse();
+        assert.deepEqual(typed, [], String(computer));
+    }
+    const { window, toggle, typed, versus } = onPage({}, null);
+    toggle.dispatch("click", { detail: 1 });
+    versus.event(secondBonus(true));
+    versus.waiting(true);
+    window.elapse();
+    assert.deepEqual(typed, [], "the game has no answer");
+});
+
 test("a toggle let go of listens to nothing and answers nothing", () => {
     const { window, toggle, typed, versus } = onPage();
     toggle.dispatch("click", { detail: 1 });
-    versus.event(secondBonus(4));
+    versus.event(secondBonus(true));
     versus.waiting(true);
     versus.dispose();
     window.elapse();
