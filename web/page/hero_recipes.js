@@ -4,8 +4,9 @@
 // the texts it reads and the heroes it places in; lines out.
 //
 // A question's answer is known when the game read exactly one whole line for it; a hero whose
-// answers came otherwise (a paste read at once, two numbers on one line, a blank line or a word
-// read on past) is not known, and a game with such a hero has no rematch.
+// answers came otherwise (a paste read at once, two numbers on one line, a blank line read on
+// past, a word dropped and the question asked again) is not known, and a game with such a hero
+// has no rematch.
 const parts = ["race", "class", "streinght", "agility"];
 
 export class HeroRecipes {
@@ -36,7 +37,8 @@ export class HeroRecipes {
             return;
         }
         // A read with no question named (the game reading on past a blank line for the
-        // question before), or one that is no whole line: the hero's lines are not known.
+        // question before), one that is no whole line, or a question asked again: the hero's
+        // lines are not known.
         if (!parts.includes(asked) || text.indexOf("\n") !== text.length - 1 ||
             asked in this.building) {
             this.building = null;
