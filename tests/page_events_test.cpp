@@ -84,7 +84,7 @@ TEST(PageEvents, ASessionInTheGamesOwnWords) {
         fightMenu,
         asked("firstHero"),
         asked("secondHero"),
-        R"({"type":"fightBegun","first":1,"second":2})",
+        R"({"type":"fightBegun","first":1,"second":2,"turns":10})",
         R"({"type":"turnBegun","turn":1})",
         bonus(1),
         bonus(2),

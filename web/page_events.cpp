@@ -196,7 +196,12 @@ std::optional<std::int32_t> PageEvents::computerAnswer() const {
 void PageEvents::fightBegun(std::int32_t first, std::int32_t second) {
     fighters = {first, second};
     text.clear();
-    Fields(text).add("type", "fightBegun").add("first", first).add("second", second).close();
+    Fields(text)
+        .add("type", "fightBegun")
+        .add("first", first)
+        .add("second", second)
+        .add("turns", maxTurns)
+        .close();
     send(text);
 }
 
