@@ -149,6 +149,26 @@ TEST(PageEvents, TheComputerAnswersTheSecondHerosBonus) {
     }
 }
 
+// The computer's answer is to the last question told, and only while that question is the
+// second hero's bonus.
+TEST(PageEvents, TheComputersAnswerIsToTheLastQuestionTold) {
+    HeroSlot slots[] = {Hero(9, 0, 0, 50, Weapon("Wong Sword", 5), 4),
+                        Hero(9, 0, 0, 50, Weapon("Wong Sword", 5), 4)};
+    Sent sent;
+    sent.page.arenaSlots = slots;
+    const Question second{QuestionKind::bonus, 2, ExchangeKind::direct};
+    sent.page.asked(second);
+    EXPECT_EQ(sent.page.computerAnswer(), std::nullopt) << "no fight yet";
+    sent.page.fightBegun(1, 2);
+    for (const Question& other : {Question{QuestionKind::bonus, 1, ExchangeKind::direct},
+                                  Question{QuestionKind::mainMenu}}) {
+        sent.page.asked(second);
+        EXPECT_EQ(sent.page.computerAnswer(), 4);
+        sent.page.asked(other);
+        EXPECT_EQ(sent.page.computerAnswer(), std::nullopt);
+    }
+}
+
 TEST(PageEvents, TextsAreEscapedAndNumbersWhole) {
     Sent sent;
     const Hero hero(-2147483648, 2147483647, 0, -1,

@@ -41,10 +41,10 @@ public:
         text.append(digits, result.ptr);
         return *this;
     }
-    // Named apart from add(): a text literal would otherwise convert to bool.
-    Fields& flag(std::string_view name, bool value) {
+    // A field that is true.
+    Fields& flag(std::string_view name) {
         key(name);
-        text += value ? "true" : "false";
+        text += "true";
         return *this;
     }
     Fields& add(std::string_view name, std::string_view value) {
@@ -141,7 +141,7 @@ void PageEvents::asked(const Question& question) {
             .add("choices", bonusAnswers);
         if (computersHeroes(question)) {
             computersQuestion = question;
-            event.flag("computer", true);
+            event.flag("computer");
         }
     } else if (const Menu* menu = menuOf(question.kind)) {
         event.add("choices", MenuAnswers(*menu).all());
