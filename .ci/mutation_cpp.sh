@@ -72,21 +72,21 @@ hero/hero.hpp @@ bool isAlive() const { return health > 0; } @@ bool isAlive() c
 hero/hero.hpp @@ return wrappingAdd(weapon.bonus, 1) / 2; @@ return weapon.bonus / 2;
 hero/wrapping.hpp @@ static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b) @@ static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b)
 hero/hero_kinds.hpp @@ humanWizardValues{"Kama", 1, 0, 0, 0, 0, 1, 2} @@ humanWizardValues{"Kama", 1, 0, 0, 0, 0, 1, 1}
-combat/exchanges.cpp @@ return {chosenBonus, 0}; @@ return {0, chosenBonus};
-combat/exchanges.cpp @@ return {0, chosenBonus}; @@ return {0, 0};
+combat/exchange_rules.hpp @@ return attacks ? Bonus{chosenBonus, 0} : Bonus{0, chosenBonus}; @@ return attacks ? Bonus{0, chosenBonus} : Bonus{0, chosenBonus};
+combat/exchange_rules.hpp @@ return attacks ? Bonus{chosenBonus, 0} : Bonus{0, chosenBonus}; @@ return attacks ? Bonus{chosenBonus, 0} : Bonus{0, 0};
 combat/exchanges.cpp @@ if (damage > 0) { @@ if (damage >= 0) { @@ equivalent: taking 0 damage leaves the Health as it is
 combat/exchanges.cpp @@ damage > 0 ? damage : 0, struck.hero.health @@ damage, struck.hero.health
 combat/exchanges.cpp @@     if (!first.hero.isAlive()) {
         return second.index;
     } @@ 
-combat/exchanges.cpp @@                                     isMurderer,
-                                    -1, @@                                     isMurderer,
-                                    1,
-combat/exchanges.cpp @@     return classCode != wizardClass; @@     return classCode != -1;
-combat/exchanges.cpp @@     isNoMurderer,
+combat/exchange_rules.hpp @@     isMurderer,
+    -1, @@     isMurderer,
+    1,
+combat/exchange_rules.hpp @@     return classCode != wizardClass; @@     return classCode != -1;
+combat/exchange_rules.hpp @@     isNoMurderer,
     -2, @@     isNoMurderer,
     -1,
-combat/exchanges.cpp @@     return classCode == wizardClass; @@     return classCode != murdererClass;
+combat/exchange_rules.hpp @@     return classCode == wizardClass; @@     return classCode != murdererClass;
 combat/fight.hpp @@ inline constexpr std::int32_t maxTurns = 10; @@ inline constexpr std::int32_t maxTurns = 9;
 combat/fight.cpp @@ return index >= 0 && static_cast<std::size_t>(index) < slots.size(); @@ return static_cast<std::size_t>(index) < slots.size(); @@ equivalent: a negative index becomes a size far beyond the slots, so it names no slot either way
 combat/fight.cpp @@ if (first == second) { @@ if (first == second && first > 0) {
