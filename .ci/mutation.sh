@@ -34,7 +34,7 @@ js() {
     modules=$(grep -ho 'from "\(\.\./\)*web/page/[a-z_]*\.js"' tests/web/unit/*.test.mjs |
         sed 's|^from "\(\.\./\)*||; s|"$||' | sort -u | paste -sd, -)
     echo "== StrykerJS on ${modules//,/ }"
-    ARENA_MUTATE=$modules ARENA_MUTATION_DIR=$out \
+    ARENA_MUTATE=$modules ARENA_MUTATION_DIR=$out ARENA_NODE_MODULES=$PWD/$tools/node_modules \
         "$tools/node_modules/.bin/stryker" run web/stryker.config.mjs "$@"
     node .ci/mutation_report.mjs "$out/js.json"
 }
