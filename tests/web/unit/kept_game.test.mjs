@@ -63,6 +63,8 @@ test("lines go into a code and come back as they were", () => {
         ["1\n", "1\n", "1\n", "12\n", "4\n"],
         ["5 1\n", "-3\n", "\n", "  \n", "7\x04", "\x04"],
         ["abc\n", "é ü\n", "a\tb\n", "😀\n", "x".repeat(1000) + "\n"],
+        // A byte order mark is a character like any other, wherever it is typed.
+        ["\ufeff1\n", "2\ufeff\n", "3 \ufeff\ufeff4\n"],
         long,
     ];
     for (const lines of cases) {
