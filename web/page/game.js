@@ -254,7 +254,7 @@ export class Game {
     }
 
     async once(lines) {
-        const game = ++this.count;
+        this.count++;
         this.next = null;
         this.abandoned = false;
         this.running = true;
@@ -281,8 +281,9 @@ export class Game {
         this.hook("ended", { unreadBytes: unread.bytes, unreadEnd: unread.ended, unreplayed });
         // The game is over once its last words are on the screen, unless another is on its
         // way (the terminal may have shown them all already, before this game's end is done).
+        // The next game begins only once they are shown, so none has begun here.
         this.flow.whenShown(() => {
-            if (this.count === game && this.next === null) {
+            if (this.next === null) {
                 this.hook("over", status);
             }
         });
