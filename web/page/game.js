@@ -106,15 +106,13 @@ export class Game {
 
     // The module's stream buffers' side: the next typed bytes, once there are any. Typed
     // ahead, they come after a turn for the page, so that a long paste leaves it responsive.
+    // (A replay's reads come here once readReady has had none at once: its turn is due.)
     readInput(capacity) {
         if (this.replay !== null && !this.queue.ready) {
             this.replayLine();
         }
         if (this.queue.ready) {
             const bytes = this.queue.take(capacity);
-            if (this.replay !== null && performance.now() - this.replay.turn < replayTurn) {
-                return bytes;
-            }
             if (this.replay !== null) {
                 this.replay.turn = performance.now();
             }
