@@ -17,34 +17,43 @@ const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
 // input (status 1) or after `answers` lines (status 0). With farewell, it says "bye" (an
 // event, then a line) as it reads the end of its input.
 function scriptedGame(answers, { capacity = 64, prompt = "? ", farewell = false } = {}) {
-    const game = { read: [], prompts: 0, calls: [] };
+    // running: the games playing now, most: the most that ever played at once.
+    const game = { read: [], prompts: 0, calls: [], running: 0, most: 0 };
+    const play = async (hooks) => {
+        let buffered = "";
+        for (let n = 0; n < answers; n++) {
+            hooks.arenaEvent({ type: "question", kind: "mainMenu" });
+            if (hooks.arenaWriteOutput(encoder.encode(prompt))) {
+                await hooks.arenaAwaitOutput();
+            }
+            game.prompts++;
+            while (!buffered.includes("\n")) {
+                const ready = hooks.arenaReadReady(capacity);
+                const bytes = ready !== null ? ready : await hooks.arenaReadInput(capacity);
+                if (bytes.length === 0) {
+                    if (farewell) {
+                        hooks.arenaEvent({ type: "bye" });
+                        hooks.arenaWriteOutput(encoder.encode("bye\n"));
+                    }
+                    return 1;
+                }
+                buffered += decoder.decode(bytes);
+            }
+            const end = buffered.indexOf("\n") + 1;
+            game.read.push(buffered.slice(0, end));
+            buffered = buffered.slice(end);
+        }
+        return 0;
+    };
     game.module = (hooks) => ({
         ccall: async (...call) => {
             game.calls.push(call);
-            let buffered = "";
-            for (let n = 0; n < answers; n++) {
-                hooks.arenaEvent({ type: "question", kind: "mainMenu" });
-                if (hooks.arenaWriteOutput(encoder.encode(prompt))) {
-                    await hooks.arenaAwaitOutput();
-                }
-                game.prompts++;
-                while (!buffered.includes("\n")) {
-                    const ready = hooks.arenaReadReady(capacity);
-                    const bytes = ready !== null ? ready : await hooks.arenaReadInput(capacity);
-                    if (bytes.length === 0) {
-                        if (farewell) {
-                            hooks.arenaEvent({ type: "bye" });
-                            hooks.arenaWriteOutput(encoder.encode("bye\n"));
-                        }
-                        return 1;
-                    }
-                    buffered += decoder.decode(bytes);
-                }
-                const end = buffered.indexOf("\n") + 1;
-                game.read.push(buffered.slice(0, end));
-                buffered = buffered.slice(end);
+            game.most = Math.max(game.most, ++game.running);
+            try {
+                return await play(hooks);
+            } finally {
+                game.running--;
             }
-            return 0;
         },
     });
     return game;
@@ -179,6 +188,7 @@ test("a new game in a running one's place: the first goes quietly, the second re
     await until(() => seen.over.length === 1);
     assert.deepEqual(seen.over, [1]);
     assert.deepEqual(seen.sent, ["1\n", null]);
+    assert.equal(scripted.most, 1, "one game at a time");
 });
 
 test("each game is entered through arenaPlay; its events reach the page; one follows an end", async () => {
@@ -211,7 +221,7 @@ test("lines typed ahead are read each after a turn for the page", async () => {
 
 // A replay on a clock of the test's: each question of the game takes step ms.
 async function replayed(t, lines, answers, { step = 0, capacity = 64, prompt, during } = {}) {
-    let clock = 0;
+    let clock = 1000;
     t.mock.method(performance, "now", () => clock);
     const { game, seen } = page();
     const scripted = scriptedGame(answers, { capacity, prompt });
@@ -367,5 +377,6 @@ test("a game ended for another says and shows nothing more; the next waits for k
         game.type("\x04");
         await until(() => seen.over.length === 1);
         assert.deepEqual(seen.over, [1], when);
+        assert.equal(scripted.most, 1, when);
     }
 });
