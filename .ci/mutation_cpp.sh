@@ -87,7 +87,7 @@ combat/exchanges.cpp @@     isNoMurderer,
     -2, @@     isNoMurderer,
     -1,
 combat/exchanges.cpp @@     return classCode == wizardClass; @@     return classCode != murdererClass;
-combat/fight.cpp @@ constexpr std::int32_t maxTurns = 10; @@ constexpr std::int32_t maxTurns = 9;
+combat/fight.hpp @@ inline constexpr std::int32_t maxTurns = 10; @@ inline constexpr std::int32_t maxTurns = 9;
 combat/fight.cpp @@ return index >= 0 && static_cast<std::size_t>(index) < slots.size(); @@ return static_cast<std::size_t>(index) < slots.size(); @@ equivalent: a negative index becomes a size far beyond the slots, so it names no slot either way
 combat/fight.cpp @@ if (first == second) { @@ if (first == second && first > 0) {
 combat/fight.cpp @@ return Refusal{Refusal::Reason::noHero, index + 1}; @@ return Refusal{Refusal::Reason::noHero, first + 1};
@@ -111,6 +111,10 @@ app/main.cpp @@ text.remove_prefix(static_cast<std::size_t>(wrote.count)); @@ te
 app/command_line.cpp @@ return lead >= 0x20 && lead != 0x7f ? 1 : 0; @@ return lead >= 0x20 ? 1 : 0;
 web/page_events.cpp @@ } else if (byte < 0x20) { @@ } else if (byte < 0x1f) {
 web/page_events.cpp @@ if (c == '"' || c == '\\') { @@ if (c == '"') {
+web/page_events.cpp @@     computersQuestion.reset();
+    text.clear(); @@     text.clear();
+web/page_events.cpp @@ .add("turns", maxTurns) @@ .add("turns", maxTurns - 1)
+web/page_events.cpp @@ question.slot != fighters.second) { @@ question.slot == fighters.first) {
 EOF
 )
 

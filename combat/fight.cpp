@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::int32_t maxTurns = 10;
-
 bool namesSlot(std::span<HeroSlot> slots, std::int32_t index) {
     return index >= 0 && static_cast<std::size_t>(index) < slots.size();
 }

@@ -17,9 +17,12 @@ inline bool holdsLivingHero(const HeroSlot& slot) {
     return slot && slot->isAlive();
 }
 
-// Lets the heroes in slots[first] and slots[second] (0-based indices) fight for at most ten
-// turns. Refuses, with a message and -1, an index outside the slots, a slot without a living
-// hero, or the same slot twice. Otherwise both heroes get their health back at the end and
+// The turns a fight lasts at most; after the last one it ends with no winner.
+inline constexpr std::int32_t maxTurns = 10;
+
+// Lets the heroes in slots[first] and slots[second] (0-based indices) fight for at most
+// maxTurns turns. Refuses, with a message and -1, an index outside the slots, a slot without a
+// living hero, or the same slot twice. Otherwise both heroes get their health back at the end and
 // the result is the winner's slot number (index + 1), or -1 when nobody won. An accepted fight
 // is told to events, when there are any, from its beginning to the restored Health; a refused
 // one as refused.

@@ -13,9 +13,16 @@
 
 namespace {
 
+// Each event as sent; a question that the computer can answer is followed by " -> " and the
+// answer the page would get for it then (computerAnswer()).
 struct Sent {
     std::vector<std::string> events;
-    PageEvents page{[this](std::string_view event) { events.emplace_back(event); }};
+    PageEvents page{[this](std::string_view event) {
+        events.emplace_back(event);
+        if (event.find(R"("computer":true)") != std::string_view::npos) {
+            events.back() += " -> " + std::to_string(page.computerAnswer().value_or(-1));
+        }
+    }};
 };
 
 TEST(PageEvents, ASessionInTheGamesOwnWords) {
@@ -77,7 +84,7 @@ TEST(PageEvents, ASessionInTheGamesOwnWords) {
         fightMenu,
         asked("firstHero"),
         asked("secondHero"),
-        R"({"type":"fightBegun","first":1,"second":2})",
+        R"({"type":"fightBegun","first":1,"second":2,"turns":10})",
         R"({"type":"turnBegun","turn":1})",
         bonus(1),
         bonus(2),
@@ -94,9 +101,10 @@ TEST(PageEvents, ASessionInTheGamesOwnWords) {
 }
 
 // The bonus questions told in a fight's first direct exchange, the arena's slots given to the
-// events: the second hero's carries the computer's answer (as worked out by hand in
-// computer_player_test.cpp), the first hero's none.
-TEST(PageEvents, TheSecondHerosBonusCarriesTheComputersAnswer) {
+// events: the second hero's says the computer can answer it, and the computer's answer is then
+// the one worked out by hand in computer_player_test.cpp; the first hero's says nothing, and
+// once the fight is over there is no answer to give.
+TEST(PageEvents, TheComputerAnswersTheSecondHerosBonus) {
     struct Case {
         Hero first, second;
         std::vector<std::string> bonuses;
@@ -105,7 +113,7 @@ TEST(PageEvents, TheSecondHerosBonusCarriesTheComputersAnswer) {
         return R"({"type":"question","kind":"bonus","slot":)" + std::to_string(slot) +
                R"(,"exchange":"direct","bonus":4,"choices":[{"answer":4,"text":"Atack"},)"
                R"({"answer":0,"text":"Defence"}])" +
-               (computer.empty() ? "" : R"(,"computer":)" + computer) + "}";
+               (computer.empty() ? "}" : R"(,"computer":true} -> )" + computer);
     };
     Case cases[] = {
         // 14 + 4 - 1 - 10 fells the Murderer at 5.
@@ -137,6 +145,27 @@ TEST(PageEvents, TheSecondHerosBonusCarriesTheComputersAnswer) {
         }
         bonuses.resize(std::min(bonuses.size(), c.bonuses.size()));
         EXPECT_EQ(bonuses, c.bonuses);
+        EXPECT_EQ(sent.page.computerAnswer(), std::nullopt);
+    }
+}
+
+// The computer's answer is to the last question told, and only while that question is the
+// second hero's bonus.
+TEST(PageEvents, TheComputersAnswerIsToTheLastQuestionTold) {
+    HeroSlot slots[] = {Hero(9, 0, 0, 50, Weapon("Wong Sword", 5), 4),
+                        Hero(9, 0, 0, 50, Weapon("Wong Sword", 5), 4)};
+    Sent sent;
+    sent.page.arenaSlots = slots;
+    const Question second{QuestionKind::bonus, 2, ExchangeKind::direct};
+    sent.page.asked(second);
+    EXPECT_EQ(sent.page.computerAnswer(), std::nullopt) << "no fight yet";
+    sent.page.fightBegun(1, 2);
+    for (const Question& other : {Question{QuestionKind::bonus, 1, ExchangeKind::direct},
+                                  Question{QuestionKind::mainMenu}}) {
+        sent.page.asked(second);
+        EXPECT_EQ(sent.page.computerAnswer(), 4);
+        sent.page.asked(other);
+        EXPECT_EQ(sent.page.computerAnswer(), std::nullopt);
     }
 }
 

@@ -17,7 +17,9 @@ namespace {
 // one, as a plain object.
 EM_JS(void, sendEventText, (const char* text, int size), {
     if (Module.arenaEvent) {
-        Module.arenaEvent(JSON.parse(new TextDecoder().decode(HEAPU8.subarray(text, text + size))));
+        Module.arenaEventDecoder = Module.arenaEventDecoder || new TextDecoder();
+        const json = Module.arenaEventDecoder.decode(HEAPU8.subarray(text, text + size));
+        Module.arenaEvent(JSON.parse(json));
     }
 });
 
@@ -38,11 +40,32 @@ struct Session {
     Session() { events.arenaSlots = arena.slots; }
 };
 
+// The game being played, for the page's questions to it while it waits for a read.
+Session* playing = nullptr;
+
+struct Playing {
+    explicit Playing(Session& session) { playing = &session; }
+    ~Playing() { playing = nullptr; }
+    Playing(const Playing&) = delete;
+    Playing& operator=(const Playing&) = delete;
+};
+
 } // namespace
 
 // Plays one whole game in the page's terminal; the result is the game's exit status
 // (0 after Exit, 1 at end of input). The page calls it again for a new game.
 extern "C" EMSCRIPTEN_KEEPALIVE int arenaPlay() {
     const auto session = std::make_unique<Session>();
+    const Playing now(*session);
     return session->arena.mainLoop();
+}
+
+// What the computer would answer to the question the game asked last, if the game told the
+// page that it can answer it (the question event's `computer`); -1 if not. The page calls it
+// while the game waits for that answer.
+extern "C" EMSCRIPTEN_KEEPALIVE int arenaComputerAnswer() {
+    if (playing == nullptr) {
+        return -1;
+    }
+    return playing->events.computerAnswer().value_or(-1);
 }

@@ -41,6 +41,12 @@ public:
         text.append(digits, result.ptr);
         return *this;
     }
+    // A field that is true.
+    Fields& flag(std::string_view name) {
+        key(name);
+        text += "true";
+        return *this;
+    }
     Fields& add(std::string_view name, std::string_view value) {
         key(name);
         appendString(text, value);
@@ -123,6 +129,7 @@ void PageEvents::heroPlaced(std::int32_t slot, Race race, HeroClass heroClass, c
 }
 
 void PageEvents::asked(const Question& question) {
+    computersQuestion.reset();
     text.clear();
     Fields event(text);
     event.add("type", "question").add("kind", nameOf(question.kind));
@@ -132,8 +139,9 @@ void PageEvents::asked(const Question& question) {
             .add("exchange", nameOf(question.exchange))
             .add("bonus", chosenBonus)
             .add("choices", bonusAnswers);
-        if (const auto answer = computerAnswerTo(question)) {
-            event.add("computer", *answer);
+        if (computersHeroes(question)) {
+            computersQuestion = question;
+            event.flag("computer");
         }
     } else if (const Menu* menu = menuOf(question.kind)) {
         event.add("choices", MenuAnswers(*menu).all());
@@ -154,7 +162,7 @@ void PageEvents::fightRefused(std::int32_t first, std::int32_t second, const Ref
     send(text);
 }
 
-std::optional<std::int32_t> PageEvents::computerAnswerTo(const Question& question) const {
+std::optional<PageEvents::Standing> PageEvents::computersHeroes(const Question& question) const {
     const auto at = [this](std::int32_t slot) -> const HeroSlot* {
         const auto index = static_cast<std::size_t>(slot - 1);
         return slot >= 1 && index < arenaSlots.size() && holdsLivingHero(arenaSlots[index])
@@ -170,13 +178,30 @@ std::optional<std::int32_t> PageEvents::computerAnswerTo(const Question& questio
     if (hero == nullptr || other == nullptr) {
         return std::nullopt;
     }
-    return computerAnswer({question.exchange, currentTurn, **hero, **other, false});
+    return Standing{**hero, **other};
+}
+
+std::optional<std::int32_t> PageEvents::computerAnswer() const {
+    if (!computersQuestion) {
+        return std::nullopt;
+    }
+    const auto heroes = computersHeroes(*computersQuestion);
+    if (!heroes) {
+        return std::nullopt;
+    }
+    return ::computerAnswer(
+        {computersQuestion->exchange, currentTurn, heroes->hero, heroes->other, false});
 }
 
 void PageEvents::fightBegun(std::int32_t first, std::int32_t second) {
     fighters = {first, second};
     text.clear();
-    Fields(text).add("type", "fightBegun").add("first", first).add("second", second).close();
+    Fields(text)
+        .add("type", "fightBegun")
+        .add("first", first)
+        .add("second", second)
+        .add("turns", maxTurns)
+        .close();
     send(text);
 }
 

@@ -20,8 +20,10 @@
 // the answers of a menu or of the bonus question come from the game's tables, so that the page
 // never spells them again. No platform code: the events' texts are tested natively.
 //
-// The bonus question of a fight's second hero also carries the computer's answer to it
-// (`computer`), for the page to type when the player lets the computer play that hero.
+// The bonus question of a fight's second hero says that the computer can answer it
+// (`computer`: true); the page asks for that answer (computerAnswer()) when the player lets
+// the computer play that hero. Working an answer out plays the rest of the fight, so it is
+// done only when asked: a kept game's replay asks thousands of questions that nobody waits on.
 class PageEvents : public GameEvents {
 public:
     using Send = std::function<void(std::string_view event)>;
@@ -42,6 +44,10 @@ public:
     void fightEnded(std::int32_t winner) override;
     void healthRestored(std::int32_t slot, const Hero& hero) override;
 
+    // What the computer would answer to the last question told, as the heroes are now;
+    // nothing unless that question said the computer can answer it.
+    std::optional<std::int32_t> computerAnswer() const;
+
 private:
     // The slot numbers of the fight running; 0 between fights.
     struct Fighters {
@@ -49,13 +55,19 @@ private:
         std::int32_t second = 0;
     };
 
-    // What the computer would answer to the question, or nothing but for the bonus of the
-    // fight's second hero.
-    std::optional<std::int32_t> computerAnswerTo(const Question& question) const;
+    // The heroes of the fight running as they stand now, the second first; none when the
+    // question is not the bonus of the fight's second hero or either hero is not standing.
+    struct Standing {
+        const Hero& hero;
+        const Hero& other;
+    };
+    std::optional<Standing> computersHeroes(const Question& question) const;
 
     Send send;
     Fighters fighters;
     std::int32_t currentTurn = 1;
+    // The last question told, while the computer can answer it.
+    std::optional<Question> computersQuestion;
     // One event's text, its memory kept from one event to the next.
     std::string text;
 };

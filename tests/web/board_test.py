@@ -153,7 +153,7 @@ def view_problems(view: dict, state: dict, kinds) -> list:
     if winner is None:
         said = ""
     elif winner == 0:
-        said = "No winner after ten turns"
+        said = "No winner after 10 turns"
     else:
         said = f"lot {winner} ({kinds[(fight['first'], fight['second']).index(winner)]})"
     if (said == "" and view["news"] != "") or said not in view["news"] or \

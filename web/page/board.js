@@ -2,7 +2,8 @@
 // board's state (BoardState, kept from the game's events), never from the game's text.
 import { BoardState } from "./board_state.js";
 
-const exchangeNames = { direct: "Direct", special: "Special", magic: "Magic" };
+// The game's name of an exchange ("direct") as a caption's first word.
+const titled = (name) => `${name.charAt(0).toUpperCase()}${name.slice(1)}`;
 
 // A value and its bonus, "14 + 4", "10 − 1".
 const withBonus = (value, bonus) => `${value} ${bonus < 0 ? "\u2212" : "+"} ${Math.abs(bonus)}`;
@@ -89,7 +90,7 @@ export function createBoard(slotsList, fightPanel, news) {
 
     function strikeItem({ strike: s, fallen }, last) {
         const what = element("span", { class: "what",
-            text: `${exchangeNames[s.exchange] || s.exchange}: ${s.striker} strikes ${s.struck}` });
+            text: `${titled(s.exchange)}: ${s.striker} strikes ${s.struck}` });
         if (fallen) {
             what.append(" ", element("span", { class: "tag fallen",
                                             text: "fallen, strikes back" }));
@@ -160,9 +161,9 @@ export function createBoard(slotsList, fightPanel, news) {
             fight.winner === board.fighters[i].slot, asked !== null && asked.slot === b.slot));
         shown.status.textContent = fight.winner !== null ? board.result()
             : board.over ? `Unfinished: the game ended in turn ${fight.turn}.`
-            : asked === null ? `Turn ${fight.turn} of 10`
-            : `Turn ${fight.turn} of 10: slot ${asked.slot} chooses its `
-              + `${(exchangeNames[asked.exchange] || asked.exchange).toLowerCase()} bonus`;
+            : asked === null ? `Turn ${fight.turn} of ${board.fightTurns}`
+            : `Turn ${fight.turn} of ${board.fightTurns}: slot ${asked.slot} chooses its `
+              + `${asked.exchange} bonus`;
         if (board.log.length) {
             if (!shown.turns.isConnected) {
                 shown.strikes.replaceChildren(shown.turns);

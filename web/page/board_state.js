@@ -17,6 +17,8 @@ export class BoardState {
         // [first's, second's] as the fight left them (null when refused); turn is the turn
         // played last (0 when refused).
         this.fight = null;
+        // The turns the last fight asked for lasts at most (the game's fight length).
+        this.fightTurns = null;
         this.log = [];
         // The fight's heroes as they began it: [{slot, kind, start}] for first and second.
         // A Change after the fight does not rename it, and the bars keep their length.
@@ -88,6 +90,7 @@ export class BoardState {
             break;
         case "fightBegun": {
             const { first, second } = event;
+            this.fightTurns = event.turns;
             this.fighters = [first, second].map((slot) => {
                 const h = this.hero(slot);
                 return { slot, kind: h ? kindOf(h) : "", start: h ? h.health : 0 };
@@ -182,7 +185,7 @@ export class BoardState {
         }
         const [a, b] = this.fighters.map((x) => `slot ${x.slot} (${x.kind})`);
         if (f.winner === 0) {
-            return `No winner after ten turns: ${a} and ${b} both stand.`;
+            return `No winner after ${this.fightTurns} turns: ${a} and ${b} both stand.`;
         }
         const turns = f.turn === 1 ? "in the first turn" : `in turn ${f.turn}`;
         if (f.health[0] <= 0 && f.health[1] <= 0) {

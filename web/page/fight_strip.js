@@ -4,8 +4,8 @@
 // game's events (BoardState), never from its text.
 import { BoardState } from "./board_state.js";
 
-// strip: the strip's element (hidden while no fight is to be shown); the board's own turn
-// count ("of 10") is the game's fight length. playerOf(slot): who plays that fighter ("you",
+// strip: the strip's element (hidden while no fight is to be shown); the turn count is out of
+// the game's fight length. playerOf(slot): who plays that fighter ("you",
 // "the computer"), said beside its name; null where the player plays both.
 export function createFightStrip(strip, { playerOf = () => null } = {}) {
     const board = new BoardState();
@@ -72,7 +72,7 @@ export function createFightStrip(strip, { playerOf = () => null } = {}) {
             row.append(fighter(f, fight.health[i], fight.winner === f.slot,
                                asked !== null && asked.slot === f.slot));
             if (i === 0) {
-                row.append(element("span", "strip-turn", `Turn ${fight.turn} of 10`));
+                row.append(element("span", "strip-turn", `Turn ${fight.turn} of ${board.fightTurns}`));
             }
         });
         const line = over ? element("p", "strip-winner", winnerLine())
@@ -86,7 +86,7 @@ export function createFightStrip(strip, { playerOf = () => null } = {}) {
         const fight = board.fight;
         const left = board.fighters.map((f, i) => `slot ${f.slot} ${fight.health[i]}`);
         if (fight.winner === 0) {
-            return `No winner after ten turns (Health left: ${left.join(", ")}).`;
+            return `No winner after ${board.fightTurns} turns (Health left: ${left.join(", ")}).`;
         }
         const i = fight.winner === fight.first ? 0 : 1;
         const f = board.fighters[i];

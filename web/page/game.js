@@ -165,6 +165,16 @@ export class Game {
         }
     }
 
+    // The computer's answer to the question the game waits on (a number), or null where the
+    // game has none: no game waits, or its question is not one the computer can answer.
+    computerAnswer() {
+        if (!this.running || this.abandoned || this.read === null) {
+            return null;
+        }
+        const answer = this.module._arenaComputerAnswer();
+        return answer < 0 ? null : answer;
+    }
+
     // Called by the input queue as a waiting read is served.
     served() {
         this.read = null;

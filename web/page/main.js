@@ -122,7 +122,8 @@ const endControl = createEndControl(byId("end-ask"), byId("end-confirm"), {
 const howToPlay = createHowToPlay(byId("how-to-open"), byId("how-to"), { done: focusGame });
 const recipes = new HeroRecipes();
 const versus = createVersusComputer(document.querySelector('[data-action="versus-computer"]'),
-    byId("versus-who"), type, { onToggle: () => strip.refresh() });
+    byId("versus-who"), type, { onToggle: () => strip.refresh(),
+                                computerAnswer: () => game.computerAnswer() });
 const keyRoute = routeKeys(document, view, type);
 term.onData(type);
 

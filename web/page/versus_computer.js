@@ -1,6 +1,7 @@
 // The computer at the other side of every fight: while the player lets it, it plays each
 // fight's second hero, answering that hero's bonus questions with the game's own choice (the
-// question event's `computer`, the number the game's computer would answer). The answer is
+// number the game's computer would answer, asked of the game only when the computer owes an
+// answer: working it out plays the rest of the fight). The answer is
 // typed as the keys would type it (Ctrl-U, the number, Enter), after a beat the player can
 // follow, so the transcript, the board, the kept lines, Undo and Share take it as any typed
 // answer.
@@ -13,9 +14,12 @@ const eraseLine = "\x15";
 
 export class VersusComputer {
     // type(text): types as the keys do. later(run, ms) and cancel(handle): a timer.
-    // onChange(): told when state() may have changed.
-    constructor({ type, later, cancel, onChange = () => {}, wait = beat }) {
-        Object.assign(this, { type, later, cancel, onChange, wait });
+    // onChange(): told when state() may have changed. answer(question): the game's answer to
+    // a bonus question, a number, or null where the computer has none (by default the
+    // question's own `computer`).
+    constructor({ type, later, cancel, onChange = () => {}, wait = beat,
+                  answer = (question) => question.computer }) {
+        Object.assign(this, { type, later, cancel, onChange, wait, answer });
         this.on = false;
         // After Undo (a replay), the question the game comes back to is the player's.
         this.holdNext = false;
@@ -99,11 +103,11 @@ export class VersusComputer {
     // The answer the computer owes now, if any.
     owed() {
         const q = this.question;
-        if (!this.on || !this.waits || this.held || q === null || q.kind !== "bonus"
-            || !Number.isInteger(q.computer)) {
+        if (!this.on || !this.waits || this.held || q === null || q.kind !== "bonus") {
             return null;
         }
-        return q.computer;
+        const answer = this.answer(q);
+        return Number.isInteger(answer) ? answer : null;
     }
 
     consider() {
@@ -155,12 +159,15 @@ const storageKey = "arena.versusComputer";
 
 // toggle: the button[data-action="versus-computer"] (aria-pressed says whether the computer
 // plays); words: the element that says who plays which hero; type: the page's typing path;
-// onToggle(): told after each press. The choice is kept in the tab's session, as the game is,
-// where the browser lets it.
-export function createVersusComputer(toggle, words, type, { onToggle = () => {} } = {}) {
+// onToggle(): told after each press; computerAnswer(): the game's answer to the question it
+// waits on, where the question says the computer can answer it (its `computer` true). The
+// choice is kept in the tab's session, as the game is, where the browser lets it.
+export function createVersusComputer(toggle, words, type,
+                                     { onToggle = () => {}, computerAnswer = () => null } = {}) {
     const window = toggle.ownerDocument.defaultView;
     const versus = new VersusComputer({
         type,
+        answer: (question) => (question.computer === true ? computerAnswer() : null),
         later: (run, ms) => window.setTimeout(run, ms),
         cancel: (handle) => window.clearTimeout(handle),
         onChange: () => show(),

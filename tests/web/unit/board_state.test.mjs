@@ -10,7 +10,7 @@ const placed = (slot, race, heroClass, health = 50) => ({
     type: "heroPlaced", slot, race, class: heroClass, streinght: 12, agility: 4, magic: 4, health,
     armor: 5, weapon: { name: "Wong Sword", bonus: 6 },
 });
-const begun = (first, second) => ({ type: "fightBegun", first, second });
+const begun = (first, second) => ({ type: "fightBegun", first, second, turns: 10 });
 const turn = (n) => ({ type: "turnBegun", turn: n });
 const strike = (exchange, striker, struck, damage, health) => ({
     type: "strike", exchange, striker, struck, attack: 18, attackBonus: 4, defence: 10,
@@ -67,7 +67,7 @@ const cases = [
     ["ten turns with no winner", tenTurns,
      { first: 1, second: 2, winner: 0, refused: false, health: [50, 40], turn: 10 },
      ["Human Warior", "Elf Murderer"], [2, 2, 2, 2, 2, 2, 2, 2, 2, 2],
-     "No winner after ten turns: slot 1 (Human Warior) and slot 2 (Elf Murderer) both stand."],
+     "No winner after 10 turns: slot 1 (Human Warior) and slot 2 (Elf Murderer) both stand."],
     ["a refused pair after a fight: the numbers as typed, no Health, no strikes",
      [...wonInTurn2, refused(12, 3, "noSlot", 12)],
      { first: 12, second: 3, winner: 0, refused: true, health: null, turn: 0 }, null, [],
