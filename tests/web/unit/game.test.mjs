@@ -17,8 +17,9 @@ const settled = () => new Promise((resolve) => setTimeout(resolve, 0));
 // input (status 1) or after `answers` lines (status 0). With farewell, it says "bye" (an
 // event, then a line) as it reads the end of its input.
 function scriptedGame(answers, { capacity = 64, prompt = "? ", farewell = false } = {}) {
-    // running: the games playing now, most: the most that ever played at once.
-    const game = { read: [], prompts: 0, calls: [], running: 0, most: 0 };
+    // running: the games playing now, most: the most that ever played at once; answer: the
+    // computer's answer to the question asked (-1: none).
+    const game = { read: [], prompts: 0, calls: [], running: 0, most: 0, answer: -1 };
     const play = async (hooks) => {
         let buffered = "";
         for (let n = 0; n < answers; n++) {
@@ -55,6 +56,7 @@ function scriptedGame(answers, { capacity = 64, prompt = "? ", farewell = false 
                 game.running--;
             }
         },
+        _arenaComputerAnswer: () => game.answer,
     });
     return game;
 }
@@ -379,4 +381,34 @@ test("a game ended for another says and shows nothing more; the next waits for k
         assert.deepEqual(seen.over, [1], when);
         assert.equal(scripted.most, 1, when);
     }
+});
+
+test("the computer's answer is the game's, only while the game waits for a line", async () => {
+    const { game, seen, parse } = page({ later: true });
+    const scripted = scriptedGame(2, { farewell: true });
+    scripted.answer = 3;
+    assert.equal(game.computerAnswer(), null, "before the game");
+    game.play(scripted.module(game.moduleHooks()), []);
+    await until(() => scripted.prompts === 1);
+    await settled();
+    // Waiting, its prompt not shown yet: the answer is for the question asked all the same.
+    assert.equal(game.computerAnswer(), 3);
+    parse();
+    for (const [answer, told] of [[0, 0], [7, 7], [-1, null]]) {
+        scripted.answer = answer;
+        assert.equal(game.computerAnswer(), told, `the game's answer ${answer}`);
+    }
+    scripted.answer = 3;
+    game.type("1\r");
+    assert.equal(game.computerAnswer(), null, "a line on its way to the game");
+    await until(() => scripted.prompts === 2);
+    parse();
+    await until(() => game.waiting);
+    assert.equal(game.computerAnswer(), 3);
+    game.type("\x04");
+    await until(() => !game.running);
+    assert.equal(game.computerAnswer(), null, "after the game");
+    parse();
+    await until(() => seen.over.length === 1);
+    assert.equal(game.computerAnswer(), null, "after the game");
 });
