@@ -146,7 +146,9 @@ test("a code from anywhere else is refused with a reason, never thrown at", () =
         [checked([0xe0, 0x1c]), "it holds what no keyboard types"],
         [encode(["\x04", "1\n"]), "it holds what no keyboard types"],
         ["1." + "0".repeat(8) + "." + "A".repeat(limits.code), "it is too long"],
-        // The longest code taken: read, and found altered.
+        // The longest code taken is read: this one is no base64url of whole bytes, one
+        // character shorter it is whole bytes that fail their check.
+        ["1." + "0".repeat(8) + "." + "A".repeat(limits.code - 11), "it is not a game's link"],
         ["1." + "0".repeat(8) + "." + "A".repeat(limits.code - 12), "it was cut short or altered"],
     ];
     for (const [code, error] of cases) {
