@@ -5,10 +5,13 @@ const out = process.env.ARENA_MUTATION_DIR ?? "build/mutation";
 
 export default {
     testRunner: "tap",
-    // The tests find the page's npm packages as under ctest: through npm_modules.mjs, in the
-    // folder ARENA_NODE_MODULES names (the script's own install).
-    tap: { testFiles: ["tests/web/unit/*.test.mjs"],
-           nodeArgs: ["--test-reporter=tap", "--import", "./tests/web/unit/npm_modules.mjs"] },
+    // The modules' npm packages (cell_width.js's) are found in ARENA_NODE_MODULES, as the
+    // Node tests find them under ctest.
+    tap: {
+        testFiles: ["tests/web/unit/*.test.mjs"],
+        nodeArgs: ["--test-reporter=tap", "--import", "./tests/web/unit/npm_modules.mjs", "-r",
+            "{{hookFile}}", "{{testFile}}"],
+    },
     coverageAnalysis: "perTest",
     mutate: (process.env.ARENA_MUTATE ?? "web/page/*.js").split(","),
     // Only the page's modules and their tests go into the sandboxes.

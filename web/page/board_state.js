@@ -62,9 +62,8 @@ export class BoardState {
         if (this.inputClosed) {
             return;
         }
-        if (event.type !== "question") {
-            this.asked = null;
-        }
+        // Any event ends the wait on a bonus; a bonus's question sets it anew.
+        this.asked = null;
         switch (event.type) {
         case "arenaOpened":
             if (Number.isInteger(event.slots) && event.slots >= 0) {
@@ -132,9 +131,7 @@ export class BoardState {
             const side = (slot) => (slot === this.fight.first ? 0 : 1);
             const fallen = this.fight.health[side(event.striker)] <= 0;
             this.fight.health[side(event.struck)] = event.health;
-            if (this.turns.length === 0) {
-                this.turns.push({ turn: this.fight.turn, strikes: [] });
-            }
+            // The game begins each turn before its strikes.
             this.turns[this.turns.length - 1].strikes.push({ strike: { ...event }, fallen });
             break;
         }
@@ -153,8 +150,9 @@ export class BoardState {
         }
     }
 
+    // A refused pair has its outcome (winner 0) at once: it never runs.
     running() {
-        return this.fight !== null && !this.fight.refused && this.fight.winner === null;
+        return this.fight !== null && this.fight.winner === null;
     }
 
     lastFight() {

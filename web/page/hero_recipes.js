@@ -4,8 +4,9 @@
 // the texts it reads and the heroes it places in; lines out.
 //
 // A question's answer is known when the game read exactly one whole line for it; a hero whose
-// answers came otherwise (a paste read at once, two numbers on one line) is not known, and a
-// game with such a hero has no rematch.
+// answers came otherwise (a paste read at once, two numbers on one line, a blank line read on
+// past, a word dropped and the question asked again) is not known, and a game with such a hero
+// has no rematch.
 const parts = ["race", "class", "streinght", "agility"];
 
 export class HeroRecipes {
@@ -32,11 +33,14 @@ export class HeroRecipes {
     read(text) {
         const asked = this.asked;
         this.asked = null;
-        if (this.building === null || !parts.includes(asked)) {
+        if (this.building === null) {
             return;
         }
-        const end = text.indexOf("\n");
-        if (end !== text.length - 1 || asked in this.building) {
+        // A read with no question named (the game reading on past a blank line for the
+        // question before), one that is no whole line, or a question asked again: the hero's
+        // lines are not known.
+        if (!parts.includes(asked) || text.indexOf("\n") !== text.length - 1 ||
+            asked in this.building) {
             this.building = null;
             return;
         }

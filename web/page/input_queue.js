@@ -8,9 +8,9 @@ export class InputQueue {
     }
 
     clear() {
-        // sent[next..]: byte arrays, or null for the end of input.
+        // Byte arrays, or null for the end of input, oldest first (a few: a line typed, or a
+        // paste's slice, is one).
         this.sent = [];
-        this.next = 0;
         this.reader = null;
     }
 
@@ -18,11 +18,11 @@ export class InputQueue {
     unread() {
         let bytes = 0;
         let ended = false;
-        for (let i = this.next; i < this.sent.length; i++) {
-            if (this.sent[i] === null) {
+        for (const piece of this.sent) {
+            if (piece === null) {
                 ended = true;
             } else {
-                bytes += this.sent[i].length;
+                bytes += piece.length;
             }
         }
         return { bytes, ended };
@@ -32,13 +32,12 @@ export class InputQueue {
     // waits to be read.
     end() {
         this.sent = [];
-        this.next = 0;
         this.push(null);
     }
 
     // True when typed bytes (or the end of input) wait to be read.
     get ready() {
-        return this.next < this.sent.length;
+        return this.sent.length > 0;
     }
 
     push(bytes) {
@@ -60,30 +59,24 @@ export class InputQueue {
 
     // Up to capacity typed bytes, across lines; none at the end of input.
     take(capacity) {
-        if (this.sent[this.next] === null) {
+        if (this.sent[0] === null) {
             // The game never reads again after the end of input.
             this.sent = [];
-            this.next = 0;
             return new Uint8Array(0);
         }
         const pieces = [];
         let size = 0;
-        while (this.next < this.sent.length && this.sent[this.next] !== null && size < capacity) {
-            const head = this.sent[this.next];
+        while (this.sent.length > 0 && this.sent[0] !== null && size < capacity) {
+            const head = this.sent[0];
             const room = capacity - size;
             if (head.length <= room) {
-                pieces.push(head);
-                this.next++;
+                pieces.push(this.sent.shift());
                 size += head.length;
             } else {
                 pieces.push(head.subarray(0, room));
-                this.sent[this.next] = head.subarray(room);
+                this.sent[0] = head.subarray(room);
                 size = capacity;
             }
-        }
-        if (this.next > 1024 && this.next * 2 > this.sent.length) {
-            this.sent = this.sent.slice(this.next);
-            this.next = 0;
         }
         if (pieces.length === 1) {
             return pieces[0];

@@ -25,7 +25,7 @@ export function relayAddress(location) {
     if (given !== null) {
         return /^wss?:\/\/[^\s/?#]+(\/[^\s?#]*)?$/.test(given) ? given : null;
     }
-    if (!/^https?:$/.test(location.protocol) || location.host === "") {
+    if (!/^https?:$/.test(location.protocol)) {
         return null;
     }
     return `${location.protocol === "https:" ? "wss" : "ws"}://${location.host}/relay`;
@@ -34,14 +34,14 @@ export function relayAddress(location) {
 // The room's code in the page's address (?room=...), or null: 128 random bits, after the name
 // of the relay that holds it and a dot where there are several.
 export function roomIn(location) {
-    const code = new URLSearchParams(location.search).get("room");
-    return code !== null && /^(?:[a-z0-9]{1,8}\.)?[A-Za-z0-9_-]{22}$/.test(code) ? code : null;
+    const code = new URLSearchParams(location.search).get("room") ?? "";
+    return /^(?:[a-z0-9]{1,8}\.)?[A-Za-z0-9_-]{22}$/.test(code) ? code : null;
 }
 
 // The link that opens this room, with the relay the page was given, if any.
 export function roomLink(location, code) {
+    // Set in the place of any room there was, and of every other.
     const params = new URLSearchParams(location.search);
-    params.delete("room");
     params.set("room", code);
     return `${location.origin === "null" ? location.protocol + "//" : location.origin}` +
         `${location.pathname}?${params.toString()}`;
@@ -74,7 +74,6 @@ export class RelayRoom {
     constructor() {
         this.role = null;
         this.code = null;
-        this.key = null;
         // The lines every screen of the room has, as far as this one knows.
         this.lines = [];
         // Lines given to this screen's game (its own, the room's, a stand-in).
@@ -146,12 +145,11 @@ export class RelayRoom {
         }
     }
 
-    welcome({ room, role, key, lines, held, turn }, given) {
+    welcome({ room, role, lines, held, turn }, given) {
         // A stand-in the game was given is not among the lines kept: the game goes again.
         const hadStandIn = this.standIn !== null;
         this.code = room;
         this.role = role;
-        this.key = key === null ? this.key : key;
         this.lines = lines.slice();
         this.turn = turn;
         this.inFlight = 0;
@@ -165,9 +163,8 @@ export class RelayRoom {
         this.given = lines.length;
         // The game's wait, if it waits, is to be told again (waiting()), for these lines.
         this.wait = null;
-        if (held !== null && held === lines.length) {
-            actions.push(...this.held(held));
-        }
+        // An answer held at the room's end (held() takes no other): the game's stand-in.
+        actions.push(...this.held(held));
         return actions;
     }
 

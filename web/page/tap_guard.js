@@ -34,7 +34,7 @@ export class TapRecord {
     clickAllowed(control) {
         const tap = this.tap;
         this.tap = null;
-        return tap !== null && tap.up !== undefined && tap.down === control && tap.up === control;
+        return tap !== null && tap.down === control && tap.up === control;
     }
 }
 

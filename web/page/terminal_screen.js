@@ -20,14 +20,19 @@ const escapeTail = /\[[0-?]*[ -/]*[@-~]?|[\]P^_X][^\x07\x1b]*(?:\x07|\x1b\\?)?|[
 // a line erased at once has (a pasted line's may be millions).
 const erasures = /(?:\x08 \x08)+/y;
 
-// The text without the blanks at its end (a regular expression would look along a long run
-// of blanks once from each of them).
-export function withoutEndBlanks(text) {
+// The blanks at the text's end, counted back from it (a regular expression would look along
+// a long run of blanks once from each of them).
+function blanksAtEnd(text) {
     let end = text.length;
     while (end > 0 && text.charCodeAt(end - 1) === 32) {
         end--;
     }
-    return end === text.length ? text : text.slice(0, end);
+    return text.length - end;
+}
+
+// The text without the blanks at its end.
+export function withoutEndBlanks(text) {
+    return text.slice(0, text.length - blanksAtEnd(text));
 }
 
 // A line as written: its text, the cells it takes, and whether each code unit is one cell.
@@ -41,15 +46,16 @@ export class Line {
     // The character over the cell: its first code unit and its first cell (the text's end
     // past the last).
     locate(cell) {
-        if (this.plain || cell <= 0) {
-            return { unit: Math.min(Math.max(cell, 0), this.text.length), start: cell };
+        if (this.plain) {
+            const unit = Math.min(cell, this.text.length);
+            return { unit, start: unit };
         }
         let unit = 0;
         let start = 0;
         for (const c of this.text) {
             const width = cellsOf(c.codePointAt(0));
             if (start + width > cell) {
-                return { unit, start };
+                break;
             }
             unit += c.length;
             start += width;
@@ -87,11 +93,7 @@ export class Line {
 
     // The cells up to the last that is not a blank.
     nonBlank() {
-        let end = this.text.length;
-        while (end > 0 && this.text.charCodeAt(end - 1) === 32) {
-            end--;
-        }
-        return this.cells - (this.text.length - end);
+        return this.cells - blanksAtEnd(this.text);
     }
 }
 
@@ -113,8 +115,6 @@ export class TerminalScreen {
         this.lines = [new Line()];
         // The cursor's cell in the last line.
         this.at = 0;
-        // Whether the first line lost its start to the bound (a line longer than it).
-        this.cut = false;
         // Row counts of the lines before the last, and their total.
         this.rowCounts = [];
         this.rowsBefore = 0;
@@ -153,14 +153,10 @@ export class TerminalScreen {
     write(text) {
         control.lastIndex = 0;
         let at = 0;
-        while (at < text.length) {
-            const found = control.exec(text);
-            const end = found === null ? text.length : found.index;
+        for (let found; (found = control.exec(text)) !== null; control.lastIndex = at) {
+            const end = found.index;
             if (end > at) {
                 this.put(text.slice(at, end));
-            }
-            if (found === null) {
-                break;
             }
             at = end + 1;
             const c = text.charCodeAt(end);
@@ -183,7 +179,9 @@ export class TerminalScreen {
                 escapeTail.exec(text);
                 at = escapeTail.lastIndex;
             }
-            control.lastIndex = at;
+        }
+        if (at < text.length) {
+            this.put(text.slice(at));
         }
         this.keepBound();
     }
@@ -237,7 +235,6 @@ export class TerminalScreen {
             this.lines.splice(0, drop);
             this.rowCounts.splice(0, drop);
             this.first += drop;
-            this.cut = false;
         }
         if (excess > 0) {
             // The cursor's line alone is longer than the bound.
@@ -245,7 +242,6 @@ export class TerminalScreen {
             const cells = excess * this.cols;
             line.splice(0, cells, "", 0);
             this.at = Math.max(this.at - cells, 0);
-            this.cut = true;
         }
     }
 

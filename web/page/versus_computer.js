@@ -21,6 +21,8 @@ export class VersusComputer {
                   answer = (question) => question.computer }) {
         Object.assign(this, { type, later, cancel, onChange, wait, answer });
         this.on = false;
+        // The beat's timer while the computer is about to answer, else null.
+        this.timer = null;
         // After Undo (a replay), the question the game comes back to is the player's.
         this.holdNext = false;
         this.reset();
@@ -119,16 +121,16 @@ export class VersusComputer {
         if (this.timer !== null) {
             return;
         }
+        // Whatever changes what is owed (a question, a wait, the toggle, the game's end) stops
+        // the timer: when it runs, the answer is still owed.
         this.timer = this.later(() => {
             this.timer = null;
-            if (this.owed() === answer) {
-                this.type(`${eraseLine}${answer}\r`);
-            }
+            this.type(`${eraseLine}${answer}\r`);
         }, this.wait);
     }
 
     stopTimer() {
-        if (this.timer !== undefined && this.timer !== null) {
+        if (this.timer !== null) {
             this.cancel(this.timer);
         }
         this.timer = null;
@@ -137,8 +139,9 @@ export class VersusComputer {
 
 // Who plays the hero of this slot in the last fight: "you", "the computer", or null when the
 // player plays both or the slot did not fight.
-export function playerOf({ on, player, computer }, slot) {
-    if (!on || computer === null) {
+export function playerOf({ player, computer }, slot) {
+    // The computer plays no slot while the player plays both.
+    if (computer === null) {
         return null;
     }
     return slot === computer ? "the computer" : slot === player ? "you" : null;

@@ -39,6 +39,9 @@ const inTheLastSlot = [placed(1, "Human", "Warior"), placed(10, "Ogre", "Murdere
     ended(1), restored(10, 60), restored(1)];
 const bothFall = [...twoHeroes, begun(2, 1), turn(1), strike("direct", 2, 1, 51, -1),
     strike("direct", 1, 2, 54, -4), ended(1), restored(2), restored(1)];
+// Down at 0 Health: the hero struck to exactly 0 strikes back as it falls.
+const bothAtZero = [...twoHeroes, begun(1, 2), turn(1), strike("direct", 1, 2, 50, 0),
+    strike("direct", 2, 1, 50, 0), ended(2), restored(1), restored(2)];
 
 // The board after a game's events, which open with the arena's ten slots.
 function play(events, start = [opened(10)]) {
@@ -81,6 +84,10 @@ const cases = [
      { first: 2, second: 1, winner: 1, refused: false, health: [-4, -1], turn: 1 },
      ["Elf Murderer", "Human Warior"], [2],
      "Both fall in the first turn; slot 1 (Human Warior), the second hero, is the winner."],
+    ["both fall to exactly 0 Health", bothAtZero,
+     { first: 1, second: 2, winner: 2, refused: false, health: [0, 0], turn: 1 },
+     ["Human Warior", "Elf Murderer"], [2],
+     "Both fall in the first turn; slot 2 (Elf Murderer), the second hero, is the winner."],
     ["the input ends mid-fight",
      [...twoHeroes, begun(1, 2), turn(1), strike("direct", 1, 2, 8, 42)],
      { first: 1, second: 2, winner: null, refused: false, health: [50, 42], turn: 1 },
@@ -111,12 +118,17 @@ test("the slots get their Health back while the fight keeps what it left", () =>
 test("a Change after a fight changes its slot, not the fight", () => {
     const board = play([...wonInTurn2, placed(2, "Ogre", "Warior", 60)]);
     assert.equal(board.snapshot().slots[1].race, "Ogre");
+    assert.deepEqual(board.snapshot().slots[1].weapon, { name: "Wong Sword", bonus: 6 });
     assert.deepEqual(board.fighters.map((f) => [f.slot, f.start]), [[1, 50], [2, 50]]);
 });
 
 test("a strike by a hero already down is marked fallen", () => {
     const board = play(bothFall);
     assert.deepEqual(board.turns[0].strikes.map((s) => s.fallen), [false, true]);
+    assert.deepEqual(play(bothAtZero).turns[0].strikes.map((s) => s.fallen), [false, true]);
+    // Each strike as the game told it, in its turn and in the log.
+    assert.deepEqual(board.turns[0].strikes.map((s) => s.strike), bothFall.slice(4, 6));
+    assert.deepEqual(board.snapshot().log, bothFall.slice(4, 6));
     assert.deepEqual(play(wonInTurn2).turns.flatMap((x) => x.strikes.map((s) => s.fallen)),
                      [false, false, false]);
 });
@@ -145,10 +157,13 @@ test("the arena has the slots the game says it has", () => {
         [3, [1, 3, 4], ["Elf Wizard", null, "Elf Wizard"], 3],
         [10, [10, 11, 0], [...new Array(9).fill(null), "Elf Wizard"], 10],
         [12, [12], [...new Array(11).fill(null), "Elf Wizard"], 12],
+        [0, [1], [], null],
+        // What is no count of slots is not taken: the arena keeps the ten it has.
+        ...[-1, 2.5, "3", undefined].map((told) => [told, [], new Array(10).fill(null), null]),
     ];
     for (const [slots, placedIn, held, marked] of rows) {
         const board = play(placedIn.map((n) => placed(n, "Elf", "Wizard")),
-                           slots === null ? [] : [opened(slots)]);
+                           slots === null ? [] : [opened(10), opened(slots)]);
         assert.deepEqual(board.snapshot().slots.map((h) => h && `${h.race} ${h.class}`), held);
         assert.deepEqual(board.marked, marked && { slot: marked, how: "added" });
     }
@@ -207,9 +222,11 @@ test("once the input ends, what the game does on its way out stays off the board
 
 test("a new game forgets the last one's fights", () => {
     const board = play(wonInTurn2);
+    board.gameOver();
     board.reset();
     assert.deepEqual([board.snapshot(), board.fights, board.marked, board.result()],
                      [{ slots: new Array(10).fill(null), fight: null, log: [] }, [], null, null]);
+    assert.deepEqual([board.turns, board.fighters, board.over], [[], null, false]);
 });
 
 test("the hero whose bonus the game waits on, while it waits", () => {

@@ -8,10 +8,14 @@ import { HeroRecipes } from "../../../web/page/hero_recipes.js";
 import { summary, tally } from "../../../web/page/tally.js";
 import { TapRecord } from "../../../web/page/tap_guard.js";
 
-// A hero built by one line a question: [kind, line] pairs, then the slot placed.
+// A hero built by one line a question: [kind, line] pairs (line null for none read), then the
+// slot placed.
 function build(recipes, answers, slot) {
     for (const [kind, line] of answers) {
-        recipes.question(kind);
+        // A read with no question named: the game reads on for the question before.
+        if (kind !== null) {
+            recipes.question(kind);
+        }
         if (line !== null) {
             recipes.read(line);
         }
@@ -35,6 +39,11 @@ test("a rematch builds the same heroes in the same slots, or none when one is no
         // Two numbers on one line: Agility is never read alone.
         [[[[["race", "1\n"], ["class", "1\n"], ["streinght", "8 8\n"], ["agility", null]], 1]],
             null],
+        // A blank line, read on to the next for the same Streinght: no line of the hero's own.
+        [[[[["race", "1\n"], ["class", "1\n"], ["streinght", "\n"], [null, "8\n"],
+            ["agility", "4\n"]], 1]], null],
+        // The input ended after the Agility's number, with no line end.
+        [[[hero("1\n", "1\n", "5\n", "5"), 1]], null],
         // A paste read at once.
         [[[[["race", "1\n1\n8\n8\n"], ["class", null], ["streinght", null], ["agility", null]],
             1]], null],
@@ -109,6 +118,8 @@ test("a tap's click acts only on the control it was pressed and lifted on", () =
         [share, share, share, true],
         [null, null, null, true],
         [a, undefined, a, false],
+        // Slid onto Share and lifted there, then the page moved the answer back under it.
+        [a, share, a, false],
     ];
     for (const [down, up, clicked, acts] of cases) {
         const record = new TapRecord();
@@ -125,4 +136,9 @@ test("a tap's click acts only on the control it was pressed and lifted on", () =
     record.cancel();
     record.lift(a);
     assert.equal(record.clickAllowed(a), false);
+    // A lift and a click with no press before them (a pointer already down as the page
+    // loaded).
+    const late = new TapRecord();
+    late.lift(a);
+    assert.equal(late.clickAllowed(a), false);
 });

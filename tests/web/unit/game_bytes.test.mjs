@@ -62,6 +62,27 @@ test("the module comes the first way that works", async (t) => {
     }
 });
 
+test("from disk, where a fetch only fails, the module is not fetched: its script is loaded",
+    async () => {
+        const fetched = [];
+        const loaded = [];
+        const module = await compileGame(null, { ...files, fetchable: false }, {
+            fetcher: (url) => {
+                fetched.push(url);
+                return Promise.resolve(new Response(bytes));
+            },
+            compile: (code) => Promise.resolve(code),
+            loadScript: (src) => {
+                loaded.push(src);
+                return Promise.resolve(base64);
+            },
+            fromBase64: nodeFromBase64,
+        });
+        assert.deepEqual(module, bytes);
+        assert.deepEqual(fetched, []);
+        assert.deepEqual(loaded, [files.script]);
+    });
+
 test("a script that does not load fails the compiling", async () => {
     await assert.rejects(compileGame(null, files, { fetcher: fetcher("nothing"),
         loadScript: () => Promise.reject(new Error("game_wasm.js did not load")) }),

@@ -29,11 +29,19 @@ test("keys in, echo and lines out", async (t) => {
         ["a pasted block, its lines sent together", ["1\r2\r3"], "1\n2\n3", ["1\n2\n"], 1, "3"],
         ["Backspace takes back one character", ["12\x7f3\r"], "12\b \b3\n", ["13\n"], 0, ""],
         ["Backspace on an empty line echoes nothing", ["\x7f\x08"], "", [], 0, ""],
+        ["Ctrl-H erases as Backspace does", ["12\x083\r"], "12\b \b3\n", ["13\n"], 0, ""],
         ["Backspace takes an emoji whole, erasing its two cells", ["a\u{1F600}\x7f\r"],
             "a\u{1F600}\b \b\b \b\n", ["a\n"], 0, ""],
         ["Backspace takes a narrow character beyond U+FFFF, one cell", ["a\u{1D400}\x7f"],
             "a\u{1D400}\b \b", [], 1, "a"],
         ["a wide character counts two columns", ["\u6f22"], "\u6f22", [], 2, "\u6f22"],
+        // The first and last characters beyond U+FFFF of their halves' ranges; a fullwidth one
+        // just below them.
+        ["Backspace takes characters beyond U+FFFF whole, at the ends of their ranges",
+            ["1\u{10000}\u{10FFFD}\u{1F3FF}", "\x7f\x7f\x7f\r"],
+            "1\u{10000}\u{10FFFD}\u{1F3FF}" + "\b \b".repeat(4) + "\n", ["1\n"], 0, ""],
+        ["Backspace after a fullwidth character takes it alone", ["\u6f22\uff21\x7f\r"],
+            "\u6f22\uff21\b \b\b \b\n", ["\u6f22\n"], 0, ""],
         ["Ctrl-U erases the line", ["123\x15" + "4\r"], "123" + "\b \b".repeat(3) + "4\n", ["4\n"], 0,
             ""],
         ["Ctrl-U over typed pieces and a Tab", ["1", "\t", "23", "\x15"],
@@ -45,6 +53,10 @@ test("keys in, echo and lines out", async (t) => {
             "1\n", ["31\n"], 0, ""],
         ["Tab after a prompt counts from the prompt's column", ["\t\x7f"], "\t\b\b\b", [], 5, "", 5],
         ["other control characters type nothing", ["\x01\x02" + "4\x1b\r"], "4\n", ["4\n"], 0, ""],
+        ["C1 control characters type nothing, the character after them does",
+            ["\x80\x9f\xa0" + "5\r"], "\xa05\n", ["\xa05\n"], 0, ""],
+        ["after Ctrl-U a Tab counts from the line's start again", ["12\x15", "3\t\x7f"],
+            "12" + "\b \b".repeat(2) + "3\t" + "\b".repeat(7), [], 1, "3"],
     ];
     for (const [what, pieces, echo, sent, column, line, start = 0] of cases) {
         await t.test(what, () => {
@@ -88,6 +100,46 @@ test("the game's output moves the column the discipline counts from", () => {
     assert.equal(column.at, 6);
     column.reset();
     assert.equal(column.at, 0);
+});
+
+test("the column after the game's output, as the terminal shows it", async (t) => {
+    const encode = (text) => new TextEncoder().encode(text);
+    const cases = [
+        // [what, the game's writes (texts or bytes), column after]
+        ["a prompt after a line", ["Choose\naction:"], 7],
+        ["a carriage return goes back to the start", ["action:\r12"], 2],
+        ["the last of several line ends counts", ["a\rbc\ndef\rg"], 1],
+        ["Tab to the next stop, from the column before it", ["ab\t", "12345678\tx"], 25],
+        ["Backspace one back, never before the start", ["ab\b", "\n\b\bx"], 1],
+        ["DEL, BEL, escape and other controls move nothing", ["a\x7f\x07\x00\x1bb"], 2],
+        ["a C1 character is drawn, one cell", ["\u0085\u009f"], 2],
+        ["a character beyond U+FFFF, narrow, one cell", ["a\u{1D400}b"], 3],
+        ["a split character counts once, whole", [encode("\u5b57").slice(0, 2),
+            encode("\u5b57").slice(2), encode("\u00e9").slice(0, 1), encode("\u00e9").slice(1)],
+        3],
+        // The terminal draws each byte that begins no character as one replacement character.
+        ["a byte that begins no character, one cell", [Uint8Array.from([0x80, 0x31])], 2],
+        ["a character cut short by a line end", [Uint8Array.from([0x31, 0xe5, 0xad, 0x0a, 0x32])],
+            1],
+    ];
+    for (const [what, writes, at] of cases) {
+        await t.test(what, () => {
+            const column = new CursorColumn();
+            for (const write of writes) {
+                column.follow(typeof write === "string" ? encode(write) : write);
+            }
+            assert.equal(column.at, at);
+        });
+    }
+    await t.test("a new game starts at column 0 with no character begun", () => {
+        const column = new CursorColumn();
+        column.follow(encode("ab").slice(0, 2));
+        column.follow(encode("\u5b57").slice(0, 1));
+        column.reset();
+        assert.equal(column.at, 0);
+        column.follow(encode("x"));
+        assert.equal(column.at, 1);
+    });
 });
 
 // What the player sees: the game writes its prompt (its bytes move the cursor's column), the

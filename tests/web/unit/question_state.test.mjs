@@ -67,9 +67,13 @@ test("the question waited on and its answers, after the events", async (t) => {
             { kind: "mainMenu" }, mainMenu.choices],
         ["a menu's entries that are no whole answer with a text are left out",
             [asked("fightMenu", { choices: [{ answer: 1, text: "See Heroes" }, { answer: "2" },
-                                             null, { answer: 1.5, text: "x" }] })],
+                                             null, { answer: 1.5, text: "x" },
+                                             { answer: 3, text: 7 }, { answer: 4 }] })],
             { kind: "fightMenu" }, [{ answer: 1, text: "See Heroes" }]],
         ["a menu without entries has no answers", [asked("class")], { kind: "class" }, []],
+        ["the class menu, what each gives",
+            [asked("class", { choices: [{ answer: 1, text: "Warior" }, { answer: 2, text: "Wizard" }] })],
+            { kind: "class" }, [{ answer: 1, text: "Warior" }, { answer: 2, text: "Wizard" }]],
     ];
     for (const [what, events, question, answers] of cases) {
         await t.test(what, () => {
@@ -88,6 +92,11 @@ test("the arena has the slots the game says it has", async (t) => {
                    asked("firstHero")], slots([null, null, "Elf Wizard"])],
         ["twelve", [opened(12), placed(12, "Human", "Wizard"), asked("slotToChange")],
             slots([...new Array(11).fill(null), "Human Wizard"])],
+        ["none when the game says none", [opened(3), opened(0), placed(1, "Elf", "Wizard"),
+                                          asked("firstHero")], []],
+        // What is no count of slots is not taken: the arena keeps the three it has.
+        ...[-1, 2.5, "3", undefined].map((told) => [`not ${told}`,
+            [opened(3), opened(told), asked("firstHero")], slots([null, null, null])]),
     ];
     for (const [what, events, answers] of cases) {
         await t.test(what, () => assert.deepEqual(after(events, []).answers(), answers));
@@ -136,6 +145,16 @@ test("captions say what is asked; a bonus names the hero and the exchange", asyn
         [[asked("bonus", { slot: 2, exchange: "special", bonus: 7, choices: bonusChoices })],
             "Special exchange: +7 bonus for 2"],
         [[asked("streinght")], "Type the Streinght, then Enter"],
+        [[asked("agility")], "Type the Agility, then Enter"],
+        [[asked("fightMenu")], "Choose action"],
+        [[asked("race")], "Race"],
+        [[asked("slotToChange")], "Slot to change or fill"],
+        [[asked("secondHero")], "Second hero to fight"],
+        // A slot beyond the arena holds no hero to name.
+        [[placed(0, "Elf", "Wizard"), placed(-1, "Elf", "Wizard"), bonus(0, "direct")],
+            "Direct exchange: +4 bonus for 0"],
+        [[placed(11, "Elf", "Wizard"), bonus(11, "direct")], "Direct exchange: +4 bonus for 11"],
+        [[asked("somethingNew")], ""],
         [[], ""],
     ];
     for (const [events, caption] of cases) {

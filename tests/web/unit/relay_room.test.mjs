@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import {
-    RelayRoom, ownerOf, relayAddress, roomIn, roomLink, socketAddress, standIn,
+    RelayRoom, lineText, mask, ownerOf, relayAddress, roomIn, roomLink, socketAddress, standIn,
 } from "../../../web/page/relay_room.js";
 
 const code = "AbCdEfGhIjKlMnOpQrStUv";
@@ -27,6 +27,10 @@ test("the relay's address: the page's ?relay=, else the site's own host", () => 
         ["http://a.example/?relay=http://b.example/", null],
         ["http://a.example/?relay=ws://b.example/%20x y", null],
         ["http://a.example/?relay=", null],
+        ["http://a.example/?relay=evilws://b.example/", null],
+        // A page of no web host.
+        ["xhttp://a.example/", null],
+        ["ftp://a.example/", null],
     ]) {
         assert.equal(relayAddress(at(href)), address, href);
     }
@@ -44,10 +48,17 @@ test("a room's code in the address, and the link that joins it", () => {
                  `http://a.example/index.html?relay=ws%3A%2F%2Fr%3A1&room=${code}`);
     assert.equal(roomLink(at(`http://a.example/?room=${"x".repeat(22)}`), code),
                  `http://a.example/?room=${code}`);
+    assert.equal(roomLink(at(`http://a.example/?room=a&x=1&room=b`), code),
+                 `http://a.example/?room=${code}&x=1`);
+    // A page opened from disk has no origin: its link is the file's.
+    assert.equal(roomLink(at("file:///home/me/site/index.html?relay=ws://r:1"), code),
+                 `file:///home/me/site/index.html?relay=ws%3A%2F%2Fr%3A1&room=${code}`);
     // The socket names the room too, for a load balancer to route by.
     assert.equal(socketAddress("wss://r.example/relay", `b2.${code}`),
                  `wss://r.example/relay?room=b2.${code}`);
     assert.equal(socketAddress("ws://127.0.0.1:9", null), "ws://127.0.0.1:9");
+    assert.equal(socketAddress("wss://r.example/relay?v=2", code),
+                 `wss://r.example/relay?v=2&room=${code}`);
 });
 
 test("whose question: the second hero's bonus is the guest's, all else the host's", () => {
@@ -86,11 +97,14 @@ test("the host's page says whose each question is, once, and types only on its t
     // The same wait again (typing came and went): nothing more.
     assert.deepEqual(room.waiting(true, menu), []);
     assert.equal(room.canType, false, "not before the relay agrees");
-    room.message({ t: "turn", n: 0, who: "host" }, []);
+    assert.deepEqual(room.message({ t: "turn", n: 0, who: "host" }, []), []);
     assert.equal(room.canType, true);
     assert.deepEqual(room.sent("3\n"), [{ send: { t: "line", n: 0, text: "3\n" } }]);
-    room.waiting(false, menu);
+    assert.deepEqual(room.waiting(false, menu), []);
     assert.equal(room.canType, false);
+    // The next question is the host's too: said for its line.
+    assert.deepEqual(room.waiting(true, menu), [{ send: { t: "ask", n: 1, who: "host", x: "" } }]);
+    room.waiting(false, menu);
     // The second hero's bonus: the guest's, with its exchange.
     assert.deepEqual(room.waiting(true, bonus(2, "magic")),
                      [{ send: { t: "ask", n: 1, who: "guest", x: "magic" } }]);
@@ -146,6 +160,8 @@ test("welcomed again: the game goes again only where its lines are not the room'
     for (const [name, given, message, actions] of [
         ["the same lines", ["1\n"], { lines: ["1\n"] }, []],
         ["another game", ["1\n", "5\n"], { lines: ["1\n"] }, [{ restart: ["1\n"] }]],
+        ["another game of as many lines", ["5\n"], { lines: ["1\n"] }, [{ restart: ["1\n"] }]],
+        ["an answer held before the room's end", ["1\n"], { lines: ["1\n"], held: 0 }, []],
         ["lines missed", [], { lines: ["1\n", "2\n"] }, [{ restart: ["1\n", "2\n"] }]],
         ["an answer held", ["1\n"], { lines: ["1\n"], held: 1 }, [{ hidden: standIn }]],
     ]) {
@@ -171,4 +187,103 @@ test("lines out of step and refusals: the room is joined again", () => {
                      [{ error: "no such room" }]);
     // Unknown messages do nothing.
     assert.deepEqual(room.message({ t: "<script>" }, []), []);
+});
+
+test("a line a player may send: one decimal number, as the game reads it", () => {
+    for (const [line, taken] of [["4", true], ["0", true], ["-12", true],
+        ["12345678901", true], ["-12345678901", true], ["123456789012", false], ["", false],
+        ["-", false], ["1a", false], ["a1", false], ["--1", false], ["1 ", false], ["4\n", false],
+        ["+4", false]]) {
+        assert.equal(lineText.test(line), taken, JSON.stringify(line));
+    }
+    // A held answer's stand-in is such a line, whole; its echo shows a mark for each
+    // character, which gives nothing away.
+    assert.ok(standIn.endsWith("\n") && lineText.test(standIn.slice(0, -1)));
+    assert.match(mask, /^[^\s0-9-]$/u);
+});
+
+test("whose turn the screen says, and who is in the room", () => {
+    const { room } = welcomed("guest", ["1\n"]);
+    assert.equal(room.whoseTurn, null, "nothing asked yet");
+    assert.deepEqual(room.peers, { host: false, guest: false, watchers: 0 });
+    assert.deepEqual(room.message({ t: "turn", n: 1, who: "host" }, []), []);
+    assert.equal(room.whoseTurn, "host", "the relay's turn until the game waits");
+    room.waiting(true, bonus(2));
+    assert.equal(room.whoseTurn, "guest", "the game's own wait first");
+    room.waiting(false, bonus(2));
+    assert.equal(room.whoseTurn, "host");
+    for (const [peers, seen] of [
+        [{ host: true, guest: 1, watchers: 2 }, { host: true, guest: true, watchers: 2 }],
+        [{ host: 0, watchers: "3" }, { host: false, guest: false, watchers: 3 }],
+        [{ host: true, guest: true, watchers: "many" }, { host: true, guest: true, watchers: 0 }],
+    ]) {
+        assert.deepEqual(room.message({ t: "peers", ...peers }, []), []);
+        assert.deepEqual(room.peers, seen);
+    }
+    const welcomedAtTurn = welcomed("host", [], { turn: { n: 0, who: "host" } }).room;
+    assert.equal(welcomedAtTurn.whoseTurn, "host");
+});
+
+test("a player types only when the relay's turn is the very question their game waits on", () => {
+    const rows = [
+        // role, the game's wait, the relay's turn, may type
+        ["host", menu, { n: 0, who: "host" }, true],
+        ["host", menu, { n: 1, who: "host" }, false],
+        ["host", bonus(2), { n: 0, who: "host" }, false],
+        ["guest", bonus(2), { n: 0, who: "guest" }, true],
+        ["guest", bonus(1), { n: 0, who: "guest" }, false],
+        ["guest", menu, { n: 0, who: "host" }, false],
+        ["watcher", bonus(2), { n: 0, who: "guest" }, false],
+    ];
+    for (const [role, state, turn, canType] of rows) {
+        const { room } = welcomed(role);
+        room.waiting(true, state);
+        room.message({ t: "turn", ...turn }, []);
+        assert.equal(room.canType, canType, JSON.stringify([role, state.question, turn]));
+    }
+});
+
+test("the host says each exchange of a bonus, and the end of the game where it waits", () => {
+    for (const [exchange, x] of [["direct", "direct"], ["special", "special"],
+        ["magic", "magic"], ["<b>", ""], [null, ""]]) {
+        const { room } = welcomed("host");
+        assert.deepEqual(room.waiting(true, bonus(2, exchange)),
+                         [{ send: { t: "ask", n: 0, who: "guest", x } }]);
+        assert.deepEqual(room.waiting(true, bonus(2, exchange)), []);
+    }
+    // A wait on no question the game named is the host's.
+    const { room } = welcomed("host", ["1\n"]);
+    assert.deepEqual(room.waiting(true, { question: null, fight: null }),
+                     [{ send: { t: "ask", n: 1, who: "host", x: "" } }]);
+    // The input ended as the game waited: nobody's turn, at the same line.
+    assert.deepEqual(room.ended(), [{ send: { t: "ask", n: 1, who: "none", x: "" } }]);
+    assert.equal(room.whoseTurn, "over");
+    assert.deepEqual(room.ended(), []);
+});
+
+test("after the room's lines replace a stand-in, the guest answers the next question", () => {
+    const { room } = welcomed("guest", ["1\n", "2\n"]);
+    room.message({ t: "held", n: 2 }, []);
+    room.waiting(true, bonus(2));
+    room.message({ t: "turn", n: 3, who: "guest" }, []);
+    room.answerHeld("4");
+    // A line the room has already, sent again: the stand-in stays.
+    assert.deepEqual(room.message({ t: "lines", n: 1, lines: ["2\n"] }, []), []);
+    assert.equal(room.standIn, 2);
+    const [{ restart }] = room.message({ t: "lines", n: 2, lines: ["0\n", "4\n"] }, []);
+    // The lines to play are the page's: changing them changes nothing of the room's.
+    restart.push("9\n");
+    assert.deepEqual(room.lines, ["1\n", "2\n", "0\n", "4\n"]);
+    room.waiting(true, bonus(2));
+    room.message({ t: "turn", n: 4, who: "guest" }, []);
+    assert.equal(room.canType, true);
+});
+
+test("a welcome's lines stay the caller's as the room's lines grow", () => {
+    const lines = ["1\n"];
+    const room = new RelayRoom();
+    room.message({ t: "welcome", room: code, role: "guest", key: "k", lines, held: null,
+                   turn: null }, []);
+    room.message({ t: "lines", n: 1, lines: ["2\n"] }, []);
+    assert.deepEqual([lines, room.lines], [["1\n"], ["1\n", "2\n"]]);
 });

@@ -32,12 +32,17 @@ test("text written, as lines and the cursor", async (t) => {
             ["ab\ncd", "\b \b".repeat(3), "\bX"], ["ab", "X"], [1, 1]],
         ["erasures inside a line", ["abcdef\b\b", "\b \b".repeat(2), "X"], ["abX ef"], [0, 3]],
         ["a carriage return, then text over the line", ["abc\rX"], ["Xbc"], [0, 1]],
+        ["an erasure at the line's start blanks its first cell", ["cd\r", "\b \b"], [" d"],
+            [0, 0]],
         ["Tab to the next stop of the line", ["a\tb", "\n12345678\tc"],
             ["a       b", "12345678        c"], [1, 17]],
         ["Tab then Backspace back to where it began", ["3\t", "\b".repeat(7), "1"], ["31"],
             [0, 2]],
         ["escape sequences show nothing", ["a\x1b[31mb\x1b]0;title\x07c\x1b(Bd\x1b"], ["abcd"],
             [0, 4]],
+        ["a string ended by ST shows nothing", ["a\x1b]0;title\x1b\\b"], ["ab"], [0, 2]],
+        ["a sequence cut short by the text's end shows nothing", ["a\x1b[3", "b\x1b]0;tit"],
+            ["ab"], [0, 2]],
         ["other control characters show nothing", ["a\x07\x00\x7fb"], ["ab"], [0, 2]],
         ["a character beyond U+FFFF, narrow, takes one cell", ["a\u{1D400}bc", "\b\b\bX"],
             ["aXbc"], [0, 2]],
@@ -55,6 +60,10 @@ test("text written, as lines and the cursor", async (t) => {
             ["\u6f22\u5b57", "\b\b\bX"], [" X\u5b57"], [0, 2]],
         ["text over a wide character's first half blanks its second",
             ["\u6f22\u5b57", "\b\b\b\bX"], ["X \u5b57"], [0, 1]],
+        ["text over a wide character's first half keeps what follows it",
+            ["\u6f22ab", "\b\b\b\bX"], ["X ab"], [0, 1]],
+        ["Backspace into a wide character leaves it whole until written over", ["\u6f22\b"],
+            ["\u6f22"], [0, 1]],
         ["Tab stops count a wide character's two cells", ["\u6f22\tx"], ["\u6f22      x"],
             [0, 9]],
     ];
@@ -74,6 +83,10 @@ test("the rows the lines take follow the width", async (t) => {
         ["an ended full row has no row after it", ["abcd\nx"], 4, 2],
         ["blanks at a line's end take no rows", ["ab" + " ".repeat(10) + "\nc"], 4, 2],
         ["wide characters take their two cells", ["\u6f22\u5b57\u6f22\n"], 4, 3],
+        ["erasures inside a line leave it as wide", ["abcdef\b\b" + "\b \b".repeat(2) + "\n"], 4,
+            3],
+        ["a carriage return: the line still takes its rows", ["abcdefghij\r"], 4, 3],
+        ["the cursor on a blank of the next row takes that row", ["abcd    \b\b\b\b"], 4, 2],
     ];
     for (const [what, texts, cols, rows] of cases) {
         await t.test(what, () => {
@@ -113,6 +126,19 @@ test("the bound: whole old lines go, the newest kept, the count held", async (t)
             assert.equal(screen.first + screen.lines.length, count + 1);
         });
     }
+    await t.test("the line being written stays as it is while old lines go", () => {
+        // Lines of three rows each, so that more rows than are over the bound may go at once.
+        const screen = new TerminalScreen({ cols: 4, bound: 100 });
+        let moved = 0;
+        for (let n = 0; n < 1000; n++) {
+            screen.write(`\n${`${n}`.padStart(9, "-")}`);
+            moved += screen.at === 9 ? 0 : 1;
+        }
+        assert.equal(moved, 0);
+        assert.equal(screen.lines.length, 30);
+        screen.write("!");
+        assert.ok(screen.text().endsWith("\n------998\n------999!"));
+    });
     await t.test("a line longer than the bound loses its start", () => {
         const screen = new TerminalScreen({ cols: 4, bound: 100 });
         screen.write("end\n");
@@ -123,8 +149,10 @@ test("the bound: whole old lines go, the newest kept, the count held", async (t)
         screen.write("xy");
         assert.ok(screen.total <= 100, `${screen.total} rows`);
         assert.equal(screen.lines.length, 1);
-        assert.ok(screen.cut);
-        assert.ok(screen.text().endsWith("abcdxy"));
+        // The line's end as written, whole rows of its start gone.
+        const kept = screen.text();
+        assert.ok(kept.length < 4002 && kept.length % 4 === 2, `${kept.length} characters`);
+        assert.equal(kept, ("abcd".repeat(1000) + "xy").slice(-kept.length));
         assert.equal(screen.at, screen.cursorLine.cells);
     });
 });

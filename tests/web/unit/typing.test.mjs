@@ -6,16 +6,18 @@ import { CursorColumn } from "../../../web/page/cursor_column.js";
 import { LineDiscipline } from "../../../web/page/line_discipline.js";
 import { Typing } from "../../../web/page/typing.js";
 
-function typing({ slice } = {}) {
-    const seen = { echo: "", sent: [], busy: [], turns: 0 };
+// pageTurn: the page's turn, given at once unless the test gives it.
+function typing({ slice, pageTurn = () => Promise.resolve() } = {}) {
+    const seen = { echo: "", sent: [], unkept: [], busy: [], turns: 0 };
     const t = new Typing({
         discipline: new LineDiscipline(new CursorColumn()),
         flow: { echo: (text) => { seen.echo += text; } },
         pageTurn: () => {
             seen.turns++;
-            return Promise.resolve();
+            return pageTurn();
         },
         send: (sent) => seen.sent.push(...sent),
+        sendUnkept: (sent) => seen.unkept.push(...sent),
         onBusy: (busy) => seen.busy.push(busy),
         ...(slice ? { slice } : {}),
     });
@@ -31,6 +33,8 @@ test("keys typed are echoed and sent a line at a time, as a terminal does", asyn
         [["1", "2", "\r"], "12\n", ["12\n"]],
         [["12\x7f3\r"], "12\b \b3\n", ["13\n"]],
         [["\x1b[A4\x1bOP\r"], "4\n", ["4\n"]],
+        // Ctrl-Up, F5, Alt-x: sequences with parameters or a character after the escape.
+        [["\x1b[1;5A5\x1b[15~\x1bx\r"], "5\n", ["5\n"]],
         [["7\x04"], "7", ["7"]],
         [["\x04"], "", [null]],
         [["1\r2\r"], "1\n2\n", ["1\n2\n"]],
@@ -95,3 +99,77 @@ test("a long paste goes in slices, with a turn for the page between them", async
         assert.ok(!seen.echo.includes("\ufffd"), pasted);
     }
 });
+
+test("a hidden line: its echo masked but for line ends, sent unkept, in turn with the keys", async () => {
+    const { t, seen } = typing();
+    t.type("1");
+    t.typeHidden("23\r", "*");
+    await settled();
+    assert.equal(seen.echo, "1**\n");
+    t.type("4\r");
+    await settled();
+    assert.equal(seen.echo, "1**\n4\n");
+    assert.deepEqual(seen.unkept, ["123\n"]);
+    assert.deepEqual(seen.sent, ["4\n"]);
+});
+
+test("a hidden line waits while keys are held, and is dropped after a game over", async () => {
+    const { t, seen } = typing();
+    t.hold();
+    t.typeHidden("5\r", "*");
+    await settled();
+    assert.deepEqual(seen.unkept, []);
+    t.release();
+    await settled();
+    assert.deepEqual(seen.unkept, ["5\n"]);
+    t.stop();
+    t.typeHidden("6\r", "*");
+    t.start();
+    await settled();
+    assert.deepEqual(seen.unkept, ["5\n"]);
+    assert.equal(seen.echo, "*\n");
+});
+
+test("while a paste waits for the page's turn, its rest waits too", async () => {
+    const turns = [];
+    const { t, seen } = typing({ slice: 4,
+        pageTurn: () => new Promise((resolve) => turns.push(resolve)) });
+    t.type("12345678\r");
+    t.typeHidden("9\r", "*");
+    assert.equal(seen.echo, "1234");
+    // A release (a replay's end) while the paste is busy does not type the rest before the turn.
+    t.release();
+    t.type("0");
+    assert.equal(seen.echo, "1234");
+    turns.shift()();
+    await settled();
+    assert.equal(seen.echo, "12345678");
+    turns.shift()();
+    await settled();
+    turns.shift()();
+    await settled();
+    assert.equal(seen.echo, "12345678\n*\n0");
+    assert.deepEqual(seen.sent, ["12345678\n"]);
+    assert.deepEqual(seen.unkept, ["9\n"]);
+    assert.deepEqual(seen.busy, [true, true, true, false]);
+});
+
+test("keys typed after a game over, as a paste waits for its turn, are not typed into the next game",
+    async () => {
+        const turns = [];
+        const { t, seen } = typing({ slice: 4,
+            pageTurn: () => new Promise((resolve) => turns.push(resolve)) });
+        t.type("12345678\r");
+        t.stop();
+        t.type("9\r");
+        t.typeHidden("9\r", "*");
+        t.start();
+        turns.shift()();
+        await settled();
+        assert.equal(seen.echo, "1234");
+        assert.deepEqual(seen.sent, []);
+        assert.deepEqual(seen.unkept, []);
+        t.type("7\r");
+        await settled();
+        assert.deepEqual(seen.sent, ["7\n"]);
+    });

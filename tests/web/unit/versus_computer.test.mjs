@@ -2,7 +2,10 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { VersusComputer, beat, playerOf, wordsOf } from "../../../web/page/versus_computer.js";
+import { Element, Window } from "./fake_dom.mjs";
+import {
+    VersusComputer, beat, createVersusComputer, playerOf, wordsOf,
+} from "../../../web/page/versus_computer.js";
 
 // A computer on a timer that runs only when told, typing into a list.
 function computer() {
@@ -45,6 +48,9 @@ const rows = [
     ["nothing for the first hero", ["on", firstBonus, true, "beat"], []],
     ["nothing at a menu", ["on", mainMenu, true, "beat"], []],
     ["nothing without the game's answer", ["on", secondBonus(undefined), true, "beat"], []],
+    ["nothing while the game waits on no question it named", ["on", true, "beat"], []],
+    ["nothing before a new game waits", ["on", secondBonus(4), true, "start", secondBonus(4),
+                                         "off", "on", "beat"], []],
     ["turned on at the question", [secondBonus(4), true, "on", "beat"], ["\x154\r"]],
     ["turned off in the beat", ["on", secondBonus(4), true, "off", "beat"], []],
     ["the player answered in the beat", ["on", secondBonus(4), true, false, "beat"], []],
@@ -144,4 +150,99 @@ test("who plays a slot's hero, for the fight strip", () => {
             assert.equal(playerOf(state, slot), who, `${JSON.stringify(state)} slot ${slot}`);
         }
     }
+});
+
+// The toggle and its words on a page of a tab whose storage is storage (or refused).
+// The game answers the question it waits on with gameAnswer, where the question's event says
+// the computer can (computer: true).
+function onPage(options = {}, gameAnswer = 4) {
+    const window = new Window(options);
+    const toggle = new Element("button", { attrs: { "data-action": "versus-computer" } });
+    toggle.ownerDocument = { defaultView: window };
+    const words = new Element("p");
+    const typed = [];
+    let toggled = 0;
+    const versus = createVersusComputer(toggle, words, (text) => typed.push(text),
+                                        { onToggle: () => toggled++,
+                                          computerAnswer: () => gameAnswer });
+    return { window, toggle, words, typed, versus, toggled: () => toggled };
+}
+
+test("the toggle: pressed, it says so and who plays; the computer answers after its beat", () => {
+    const { window, toggle, words, typed, versus, toggled } = onPage();
+    assert.deepEqual([toggle.attrs["aria-pressed"], words.textContent],
+                     ["false", "You play both heroes of each fight."]);
+    // A click of the mouse leaves the focus to the page; the keyboard's keeps it on the toggle.
+    toggle.dispatch("click", { detail: 1 });
+    assert.deepEqual([toggle.attrs["aria-pressed"], toggle.blurred, toggled()], ["true", true, 1]);
+    versus.event(fightBegun);
+    assert.equal(words.textContent, "You play slot 1; the computer plays slot 2.");
+    assert.deepEqual([versus.playerOf(1), versus.playerOf(2)], ["you", "the computer"]);
+    versus.event(secondBonus(true));
+    versus.waiting(true);
+    assert.deepEqual([versus.state().answering, window.delays], [true, [beat]]);
+    window.elapse();
+    assert.deepEqual(typed, ["\x154\r"]);
+    toggle.blurred = false;
+    toggle.dispatch("click", { detail: 0 });
+    assert.deepEqual([toggle.attrs["aria-pressed"], toggle.blurred, toggled()], ["false", false, 2]);
+    assert.equal(words.textContent, "You play both heroes of each fight.");
+    // Undo, then the game again: the question it comes back to is the player's.
+    toggle.dispatch("click", { detail: 0 });
+    versus.replayed();
+    versus.start();
+    assert.equal(words.textContent, "The computer plays the second hero of each fight.");
+    versus.event(secondBonus(true));
+    versus.waiting(true);
+    window.elapse();
+    assert.equal(typed.length, 1);
+    // The game over in the computer's beat: nothing typed.
+    versus.waiting(false);
+    versus.event(secondBonus(true));
+    versus.waiting(true);
+    versus.over();
+    window.elapse();
+    assert.equal(typed.length, 1);
+});
+
+test("the choice stays for the tab's next page, where its storage lets it", () => {
+    const storage = new Map();
+    const first = onPage({ storage });
+    first.toggle.dispatch("click", { detail: 1 });
+    const next = onPage({ storage });
+    assert.deepEqual([next.toggle.attrs["aria-pressed"], next.versus.state().on], ["true", true]);
+    next.toggle.dispatch("click", { detail: 1 });
+    assert.equal(onPage({ storage }).versus.state().on, false);
+    // Storage refused: the toggle works for this page all the same.
+    const refused = onPage({ refused: true });
+    assert.equal(refused.versus.state().on, false);
+    refused.toggle.dispatch("click", { detail: 1 });
+    assert.deepEqual([refused.toggle.attrs["aria-pressed"], refused.toggled()], ["true", 1]);
+});
+
+test("the game is asked for no answer the question says the computer has none of", () => {
+    for (const computer of [undefined, false, 4]) {
+        const { window, toggle, typed, versus } = onPage();
+        toggle.dispatch("click", { detail: 1 });
+        versus.event(secondBonus(computer));
+        versus.waiting(true);
+        window.elapse();
+        assert.deepEqual(typed, [], String(computer));
+    }
+    const { window, toggle, typed, versus } = onPage({}, null);
+    toggle.dispatch("click", { detail: 1 });
+    versus.event(secondBonus(true));
+    versus.waiting(true);
+    window.elapse();
+    assert.deepEqual(typed, [], "the game has no answer");
+});
+
+test("a toggle let go of listens to nothing and answers nothing", () => {
+    const { window, toggle, typed, versus } = onPage();
+    toggle.dispatch("click", { detail: 1 });
+    versus.event(secondBonus(true));
+    versus.waiting(true);
+    versus.dispose();
+    window.elapse();
+    assert.deepEqual([typed, toggle.listeners], [[], []]);
 });
