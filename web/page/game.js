@@ -106,15 +106,13 @@ export class Game {
 
     // The module's stream buffers' side: the next typed bytes, once there are any. Typed
     // ahead, they come after a turn for the page, so that a long paste leaves it responsive.
+    // (A replay's reads come here once readReady has had none at once: its turn is due.)
     readInput(capacity) {
         if (this.replay !== null && !this.queue.ready) {
             this.replayLine();
         }
         if (this.queue.ready) {
             const bytes = this.queue.take(capacity);
-            if (this.replay !== null && performance.now() - this.replay.turn < replayTurn) {
-                return bytes;
-            }
             if (this.replay !== null) {
                 this.replay.turn = performance.now();
             }
@@ -264,7 +262,7 @@ export class Game {
     }
 
     async once(lines) {
-        const game = ++this.count;
+        this.count++;
         this.next = null;
         this.abandoned = false;
         this.running = true;
@@ -291,8 +289,9 @@ export class Game {
         this.hook("ended", { unreadBytes: unread.bytes, unreadEnd: unread.ended, unreplayed });
         // The game is over once its last words are on the screen, unless another is on its
         // way (the terminal may have shown them all already, before this game's end is done).
+        // The next game begins only once they are shown, so none has begun here.
         this.flow.whenShown(() => {
-            if (this.count === game && this.next === null) {
+            if (this.next === null) {
                 this.hook("over", status);
             }
         });

@@ -122,21 +122,9 @@ function pack(text) {
 
 // The text, or null where the nibbles are no packed text.
 function unpack(bytes) {
-    const raw = [];
     const count = bytes.length * 2;
     const nibble = (i) => (i % 2 === 0 ? bytes[i >> 1] >> 4 : bytes[i >> 1] & 15);
-    let text = "";
-    const flush = () => {
-        if (raw.length > 0) {
-            try {
-                text += new TextDecoder("utf-8", { fatal: true }).decode(new Uint8Array(raw));
-            } catch {
-                return false;
-            }
-            raw.length = 0;
-        }
-        return true;
-    };
+    const utf8 = [];
     for (let i = 0; i < count; i++) {
         const n = nibble(i);
         if (n === padding) {
@@ -149,16 +137,19 @@ function unpack(bytes) {
             if (i + 2 >= count) {
                 return null;
             }
-            raw.push((nibble(i + 1) << 4) | nibble(i + 2));
+            utf8.push((nibble(i + 1) << 4) | nibble(i + 2));
             i += 2;
-            continue;
+        } else {
+            utf8.push(common.charCodeAt(n));
         }
-        if (!flush()) {
-            return null;
-        }
-        text += common[n];
     }
-    return flush() ? text : null;
+    // A byte order mark is a character typed like any other, kept where it was.
+    try {
+        return new TextDecoder("utf-8", { fatal: true, ignoreBOM: true })
+            .decode(new Uint8Array(utf8));
+    } catch {
+        return null;
+    }
 }
 
 const base64url = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";

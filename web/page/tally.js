@@ -5,7 +5,8 @@ export function tally(fights) {
     const heroes = new Map();
     let fought = 0;
     for (const fight of fights) {
-        if (fight.refused || fight.kinds === null) {
+        // A refused pair never fought (and has no kinds).
+        if (fight.refused) {
             continue;
         }
         fought++;
@@ -22,8 +23,9 @@ export function tally(fights) {
         });
     }
     const rows = [...heroes.values()].sort((a, b) => b.wins - a.wins || a.slot - b.slot);
-    const champion = rows.length > 0 && rows[0].wins > 0
-        && (rows.length === 1 || rows[1].wins < rows[0].wins) ? rows[0] : null;
+    // The champion won more than any other hero, and so at least once.
+    const [top, next] = rows;
+    const champion = top !== undefined && top.wins > (next?.wins ?? 0) ? top : null;
     return { rows, champion, fought };
 }
 

@@ -72,6 +72,9 @@ test("a race asked again (no Ogre Wizard) starts the hero anew", () => {
 
 const fight = (first, second, winner, kinds = ["Human Warior", "Elf Wizard"]) =>
     ({ first, second, kinds, winner, refused: false, turn: 3 });
+// A fight among three heroes, each in its own slot.
+const kinds = { 1: "Human Warior", 2: "Elf Wizard", 3: "Ogre Murderer" };
+const among = (first, second, winner) => fight(first, second, winner, [kinds[first], kinds[second]]);
 const refused = { first: 1, second: 1, kinds: null, winner: 0, refused: true, turn: 0 };
 
 test("the tally counts each hero's wins; the champion is the one alone at the top", () => {
@@ -89,6 +92,12 @@ test("the tally counts each hero's wins; the champion is the one alone at the to
         [[refused], [], null, ""],
         [[fight(1, 2, null)], [["slot 1 Human Warior", 0, 1], ["slot 2 Elf Wizard", 0, 1]],
             null, "Arena: no winner in 1 fight."],
+        // Three heroes, two of them at the top: the lead is theirs, in the order of their slots.
+        [[among(2, 1, 2), among(1, 3, 1), among(2, 3, 3), among(1, 2, 1), among(3, 2, 2)],
+            [["slot 1 Human Warior", 2, 3], ["slot 2 Elf Wizard", 2, 4],
+             ["slot 3 Ogre Murderer", 1, 3]], null,
+            "Arena: slot 1 Human Warior and slot 2 Elf Wizard share the lead with 2 wins each, "
+            + "of 5 fights."],
     ];
     for (const [fights, rows, champion, line] of cases) {
         const result = tally(fights);
