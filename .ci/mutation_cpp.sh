@@ -114,7 +114,7 @@ web/page_events.cpp @@ if (c == '"' || c == '\\') { @@ if (c == '"') {
 web/page_events.cpp @@     computersQuestion.reset();
     text.clear(); @@     text.clear();
 web/page_events.cpp @@ .add("turns", maxTurns) @@ .add("turns", maxTurns - 1)
-web/page_events.cpp @@ question.slot != fighters.second) { @@ question.slot == fighters.first) {
+web/page_events.cpp @@ question.slot != fighters.second) { @@ question.slot != fighters.first) {
 EOF
 )
 
@@ -233,7 +233,10 @@ for pid in "${pids[@]}"; do
     wait "$pid"
 done
 
-cat "$work"/results* | python3 -c '
+# This run's workers' results only: a run with more workers before may have left others.
+for ((n = 0; n < workers; n++)); do
+    cat "$work/results$n"
+done | python3 -c '
 import json, sys
 rows = [line.rstrip("\n").split("\t", 1) for line in sys.stdin if line.strip()]
 killed = survived = equivalent = unbuilt = 0
