@@ -109,8 +109,9 @@ arena/menus.hpp @@ line.remove_suffix(1); @@ line.remove_suffix(0);
 app/main.cpp @@ const int error = readError != 0 ? readError : writeError; @@ const int error = writeError != 0 ? writeError : readError;
 app/main.cpp @@ text.remove_prefix(static_cast<std::size_t>(wrote.count)); @@ text.remove_prefix(text.size());
 app/command_line.cpp @@ return lead >= 0x20 && lead != 0x7f ? 1 : 0; @@ return lead >= 0x20 ? 1 : 0;
-web/page_events.cpp @@ } else if (byte < 0x20) { @@ } else if (byte < 0x1f) {
-web/page_events.cpp @@ if (c == '"' || c == '\\') { @@ if (c == '"') {
+web/page_events.cpp @@ c != '\\' && byte >= 0x20) { @@ c != '\\' && byte >= 0x1f) {
+web/page_events.cpp @@ if (c != '"' && c != '\\' && byte >= 0x20) { @@ if (c != '"' && byte >= 0x20) {
+web/page_events.cpp @@ out.append(value.substr(run)); @@ 
 web/page_events.cpp @@     computersQuestion.reset();
     text.clear(); @@     text.clear();
 web/page_events.cpp @@ .add("turns", maxTurns) @@ .add("turns", maxTurns - 1)

@@ -12,20 +12,27 @@ namespace {
 void appendString(std::string& out, std::string_view value) {
     constexpr std::string_view hex = "0123456789abcdef";
     out += '"';
-    for (const char c : value) {
+    // Runs of bytes that need no escape go in whole; other bytes as they are (the page
+    // decodes the text as UTF-8).
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+        if (c != '"' && c != '\\' && byte >= 0x20) {
+            continue;
+        }
+        out.append(value.substr(run, i - run));
+        run = i + 1;
+        if (byte >= 0x20) {
             out += '\\';
             out += c;
-        } else if (byte < 0x20) {
+        } else {
             out += "\\u00";
             out += hex[byte >> 4U];
             out += hex[byte & 0xfU];
-        } else {
-            // Other bytes as they are: the page decodes the text as UTF-8.
-            out += c;
         }
     }
+    out.append(value.substr(run));
     out += '"';
 }
 

@@ -168,6 +168,7 @@ touchMode.start();
 
 let restoring = null;
 function restored() {
+    term.holdFlood(false);
     if (restoring !== null) {
         window.arenaRestored = { lines: restoring.lines, ms: performance.now() - restoring.at };
         restoring = null;
@@ -194,6 +195,8 @@ game.listen({
         focusGame();
         const lines = session.lines.length;
         restoring = lines > 0 ? { lines, at: performance.now() } : null;
+        // The replay's output is laid out once the game is back where it was.
+        term.holdFlood(restoring !== null);
     },
     reset() {
         term.reset();

@@ -176,9 +176,18 @@ export function createVersusComputer(toggle, words, type,
         onChange: () => show(),
     });
 
+    // Told at every fight's beginning: the page changes only where the words do.
+    let shown = { pressed: null, said: null };
     function show() {
-        toggle.setAttribute("aria-pressed", String(versus.on));
-        words.textContent = wordsOf(versus.state());
+        const pressed = String(versus.on);
+        const said = wordsOf(versus.state());
+        if (pressed !== shown.pressed) {
+            toggle.setAttribute("aria-pressed", pressed);
+        }
+        if (said !== shown.said) {
+            words.textContent = said;
+        }
+        shown = { pressed, said };
     }
 
     // Storage refused, full or gone: the toggle works for this page all the same.
