@@ -3,9 +3,9 @@
 back after a reload (window.arenaRestored.ms), each build's page reloaded in turn with the
 other's, so that both see the same machine at the same moments.
 
-The game is played once, in the first build's page (harness.play_long_game); the second
-build's page opens it from the first's link (window.arenaShareLink()), so both replay the
-same lines. Each figure is the median of ROUNDS reloads (and the range), at full speed and
+The game is played once, in the first build's page (harness.play_long_game); then both
+builds' pages open it from its link (window.arenaShareLink()), each in a browser whose
+storage was emptied, so both keep and replay the same lines. Each figure is the median of ROUNDS reloads (and the range), at full speed and
 with the CPU slowed (Emulation.setCPUThrottlingRate). Run on Debian's /usr/bin/python3 after
 the web builds: bench/web_restore_pair.py SITE OTHER_SITE [--fights 300 1000] [--rounds 6]
 [--rate 6]"""
@@ -58,8 +58,11 @@ def main() -> int:
             page.wait()
             link = page.js("return window.arenaShareLink()")
             fragment = link[link.index("#"):]
-            other = harness.Page(drivers[1], served[1][1] + fragment, keep=True)
-            other.wait()
+            # Both pages from the link, each browser's storage emptied first, so that each
+            # keeps the game alone, as it came.
+            harness.clear_storage(drivers[0], served[0][1])
+            for driver, (_, url) in zip(drivers, served):
+                harness.Page(driver, url + fragment, keep=True).wait()
             times = {rate: ([], []) for rate in (1, args.rate)}
             lines = set()
             for rate, (first, second) in times.items():

@@ -1,6 +1,7 @@
 // The board beside the terminal: the slots as cards and the last fight, drawn from the
 // board's state (BoardState, kept from the game's events), never from the game's text.
 import { BoardState } from "./board_state.js";
+import { frameDraw } from "./frame_draw.js";
 
 // The game's name of an exchange ("direct") as a caption's first word.
 const titled = (name) => `${name.charAt(0).toUpperCase()}${name.slice(1)}`;
@@ -190,16 +191,8 @@ export function createBoard(slotsList, fightPanel, news) {
     }
 
     // Drawing waits for the next frame: a fight sends many events between two reads.
-    let drawPending = false;
-    function scheduleDraw() {
-        if (!drawPending) {
-            drawPending = true;
-            requestAnimationFrame(() => {
-                drawPending = false;
-                draw();
-            });
-        }
-    }
+    const drawing = frameDraw(draw);
+    const scheduleDraw = drawing.soon;
 
     draw();
     return {
@@ -219,6 +212,8 @@ export function createBoard(slotsList, fightPanel, news) {
             board.gameOver();
             scheduleDraw();
         },
+        // Held, the board is drawn only once let go (a kept game's replay).
+        hold: (held) => drawing.hold(held),
         state: () => board.snapshot(),
         // The game's fights, for the panel at its end.
         fights: () => structuredClone(board.fights),

@@ -3,6 +3,7 @@
 // the last strike, and once the fight is over its winner with the Health left. Drawn from the
 // game's events (BoardState), never from its text.
 import { BoardState } from "./board_state.js";
+import { frameDraw } from "./frame_draw.js";
 
 // strip: the strip's element (hidden while no fight is to be shown); the turn count is out of
 // the game's fight length. playerOf(slot): who plays that fighter ("you",
@@ -95,16 +96,8 @@ export function createFightStrip(strip, { playerOf = () => null } = {}) {
             + `${fight.health[1 - i]}).`;
     }
 
-    let pending = false;
-    function schedule() {
-        if (!pending) {
-            pending = true;
-            requestAnimationFrame(() => {
-                pending = false;
-                draw();
-            });
-        }
-    }
+    const drawing = frameDraw(draw);
+    const schedule = drawing.soon;
 
     draw();
     return {
@@ -132,6 +125,8 @@ export function createFightStrip(strip, { playerOf = () => null } = {}) {
         },
         // Drawn again (who plays which fighter changed).
         refresh: () => schedule(),
+        // Held, the strip is drawn only once let go (a kept game's replay).
+        hold: (held) => drawing.hold(held),
         // What the strip shows, for scripts and tests: null while hidden.
         state() {
             return strip.hidden ? null : { state: strip.dataset.state, text: strip.innerText };

@@ -167,8 +167,15 @@ function setTouch(touch) {
 touchMode.start();
 
 let restoring = null;
+// A kept game's replay passes through states nobody sees: the transcript, the board and the
+// strip are drawn once the game is back where it was.
+function holdDrawing(held) {
+    term.hold(held);
+    board.hold(held);
+    strip.hold(held);
+}
 function restored() {
-    term.holdFlood(false);
+    holdDrawing(false);
     if (restoring !== null) {
         window.arenaRestored = { lines: restoring.lines, ms: performance.now() - restoring.at };
         restoring = null;
@@ -195,8 +202,7 @@ game.listen({
         focusGame();
         const lines = session.lines.length;
         restoring = lines > 0 ? { lines, at: performance.now() } : null;
-        // The replay's output is laid out once the game is back where it was.
-        term.holdFlood(restoring !== null);
+        holdDrawing(restoring !== null);
     },
     reset() {
         term.reset();

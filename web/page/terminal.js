@@ -14,7 +14,7 @@
 // brings it back to the prompt.
 //
 // Scripts use write(data, parsed), onData(listener), input(data), paste(text), text() (the
-// transcript as copied), holdFlood(held), cursorCell, cols, rows, options (fontSize,
+// transcript as copied), hold(held), cursorCell, cols, rows, options (fontSize,
 // cursorBlink, screenReaderMode) and textarea.
 import { cellsOf, isPlain } from "./cell_width.js";
 import { keyData } from "./keys.js";
@@ -31,8 +31,7 @@ const SPOKEN = 2000;
 // Finished lines a block (chunk) of the transcript holds.
 const CHUNK = 64;
 // A flood: more finished lines than this not laid out yet while more text waits to be
-// parsed, or while the page says more is on its way (holdFlood); the newest lines shown
-// meanwhile.
+// parsed; the newest lines shown meanwhile.
 const FRAME_LINES = 256;
 const RECENT_LINES = 128;
 // The cursor's line, drawn anew at each change, shows at most its last rows of this many
@@ -145,7 +144,7 @@ export class Terminal {
         // While a flood of lines comes, the newest, from line `from` to `to`, in a block of
         // their own after a gap: {element, from, to}; null with no gap.
         this.tail = null;
-        this.floodHeld = false;
+        this.held = false;
         this.drawnLine = null;
         this.composing = "";
         this.cancelled = false;
@@ -377,11 +376,11 @@ export class Terminal {
         this.input(text.replace(/\r?\n/g, "\r"));
     }
 
-    // More output is on its way, in pieces with frames between them (a kept game's replay):
-    // a flood is laid out once it is over, when the hold is let go.
-    holdFlood(held) {
-        if (this.floodHeld !== Boolean(held)) {
-            this.floodHeld = Boolean(held);
+    // Held, nothing is drawn until let go: a kept game's replay, in pieces with frames
+    // between them, is laid out once, when it is over.
+    hold(held) {
+        if (this.held !== Boolean(held)) {
+            this.held = Boolean(held);
             this.drawSoon();
         }
     }
@@ -505,6 +504,9 @@ export class Terminal {
             cancelAnimationFrame(this.frame);
             this.frame = 0;
         }
+        if (this.held) {
+            return;
+        }
         const screen = this.screen;
         const viewport = this.viewport;
         const first = screen.first;
@@ -525,7 +527,7 @@ export class Terminal {
         // A flood of lines (a kept game's replay, say) is laid out once it has come, in one
         // go, rather than a frame's worth at a time while it is parsed: meanwhile the newest
         // lines show after a gap.
-        if ((this.pumping || this.floodHeld) && finished - this.shownEnd > FRAME_LINES) {
+        if (this.pumping && finished - this.shownEnd > FRAME_LINES) {
             this.showTail(Math.max(this.shownEnd, finished - RECENT_LINES), finished);
         } else {
             if (this.tail !== null) {
