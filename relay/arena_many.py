@@ -121,14 +121,15 @@ class Balancer:
     """HAProxy with relay/haproxy.cfg, one server line a relay."""
 
     def __init__(self, folder: pathlib.Path, relays: list, port: int = 0,
-                 bind: str = "127.0.0.1", threads: int = 2):
+                 bind: str = "127.0.0.1", threads: int = 2, name: str = "haproxy"):
         self.folder, self.relays, self.bind, self.threads = folder, relays, bind, threads
+        self.name = name
         self.port = port or free_port(bind)
-        self.stats = folder / "haproxy.sock"
+        self.stats = folder / f"{name}.sock"
         self.process = None
 
     def config(self) -> pathlib.Path:
-        path = self.folder / "haproxy.cfg"
+        path = self.folder / f"{self.name}.cfg"
         servers = "".join(f"    server r{i + 1} {r.bind}:{r.port}\n"
                           for i, r in enumerate(self.relays))
         path.write_text(CONFIG.read_text() + servers)
@@ -140,7 +141,7 @@ class Balancer:
         env = dict(os.environ, ARENA_BIND=f"{self.bind}:{self.port}",
                    ARENA_STATS=str(self.stats), ARENA_THREADS=str(self.threads),
                    ARENA_MAXCONN=str(max(100, (limit - 200) // 2)))
-        with open(self.folder / "haproxy.log", "ab") as log:
+        with open(self.folder / f"{self.name}.log", "ab") as log:
             self.process = subprocess.Popen(["haproxy", "-db", "-f", str(self.config())],
                                             env=env, stdin=subprocess.DEVNULL, stdout=log,
                                             stderr=subprocess.STDOUT)
@@ -148,7 +149,7 @@ class Balancer:
                  "the balancer has every relay up")
         if self.process.poll() is not None:
             raise RuntimeError(f"haproxy ended with status {self.process.returncode}: "
-                               f"see {self.folder / 'haproxy.log'}")
+                               f"see {self.folder / self.name}.log")
 
     def command(self, line: str) -> str:
         """A command of HAProxy's runtime API, and its answer."""
@@ -160,8 +161,9 @@ class Balancer:
                 chunks.append(chunk)
         return b"".join(chunks).decode()
 
-    def states(self) -> dict:
-        """Each relay's state as the balancer has it: 'UP', 'DOWN', 'MAINT', ..."""
+    def states(self, column: str = "status") -> dict:
+        """Each relay's state as the balancer has it ('UP', 'DOWN', 'MAINT', ...), or another
+        column of its table ('scur': the connections it has now)."""
         try:
             table = self.command("show stat")
         except OSError:
@@ -169,7 +171,7 @@ class Balancer:
         header, *rows = [r.split(",") for r in table.splitlines() if r]
         header[0] = header[0].lstrip("# ")
         at = {name: n for n, name in enumerate(header)}
-        return {row[at["svname"]]: row[at["status"]] for row in rows
+        return {row[at["svname"]]: row[at[column]] for row in rows
                 if row[at["pxname"]] == "relays" and row[at["svname"]] not in
                 ("BACKEND", "FRONTEND")}
 
@@ -196,23 +198,32 @@ class Balancer:
 
 class Many:
     """Redis, `relays` relays sharing it and the balancer in front of them; `url` is the
-    balancer's ws:// address. folder keeps Redis's files (a temporary one if None)."""
+    balancer's ws:// address. folder keeps Redis's files (a temporary one if None).
+
+    A balancer holds at most half the descriptors a process may open (`ulimit -Hn`) in
+    connections; `balancers` processes of it share one port (SO_REUSEPORT, which HAProxy
+    sets), the kernel spreading the connections over them."""
 
     def __init__(self, relays: int = 2, port: int = 0, bind: str = "127.0.0.1",
-                 folder: str | None = None, relay_args=(), threads: int = 2):
+                 folder: str | None = None, relay_args=(), threads: int = 2,
+                 balancers: int = 1):
         self.own_folder = folder is None
         self.folder = pathlib.Path(folder or tempfile.mkdtemp(prefix="arena-many-"))
         self.folder.mkdir(parents=True, exist_ok=True)
         self.redis = Redis(self.folder)
         self.relays = [Relay(self.redis.url, args=relay_args) for _ in range(relays)]
-        self.balancer = Balancer(self.folder, self.relays, port, bind, threads)
+        port = port or free_port(bind)
+        self.balancers = [Balancer(self.folder, self.relays, port, bind, threads,
+                                   f"haproxy{n + 1}") for n in range(balancers)]
+        self.balancer = self.balancers[0]
 
     def start(self) -> "Many":
         try:
             self.redis.start()
             for relay in self.relays:
                 relay.start()
-            self.balancer.start()
+            for balancer in self.balancers:
+                balancer.start()
         except BaseException:
             self.stop()
             raise
@@ -231,15 +242,24 @@ class Many:
     def restart(self, n: int) -> None:
         """Relay n started again on its port, once the balancer has it up."""
         self.relays[n].start()
-        wait_for(lambda: self.balancer.states().get(f"r{n + 1}") == "UP",
-                 f"relay {n + 1} up again")
+        for balancer in self.balancers:
+            wait_for(lambda: balancer.states().get(f"r{n + 1}") == "UP",
+                     f"relay {n + 1} up again")
+
+    def take_out(self, n: int) -> None:
+        for balancer in self.balancers:
+            balancer.take_out(n)
+
+    def put_back(self, n: int) -> None:
+        for balancer in self.balancers:
+            balancer.put_back(n)
 
     def restart_redis(self) -> None:
         self.redis.stop()
         self.redis.start()
 
     def stop(self) -> None:
-        for part in [self.balancer, *self.relays, self.redis]:
+        for part in [*self.balancers, *self.relays, self.redis]:
             try:
                 part.stop()
             except OSError:
