@@ -175,6 +175,14 @@ class Balancer:
                 if row[at["pxname"]] == "relays" and row[at["svname"]] not in
                 ("BACKEND", "FRONTEND")}
 
+    def relay_of(self, address) -> int | None:
+        """The relay (from 0) that the connection from address (host, port) goes to."""
+        source = f"src={address[0]}:{address[1]} "
+        for line in self.command("show sess").splitlines():
+            if source in line and " srv=r" in line:
+                return int(line.split(" srv=r", 1)[1].split()[0]) - 1
+        return None
+
     def up(self) -> int:
         return sum(1 for s in self.states().values() if s == "UP")
 

@@ -269,7 +269,7 @@ class RedisStore:
             except (redis.exceptions.ConnectionError, redis.exceptions.TimeoutError, OSError):
                 raise StoreDown("the store cannot be reached") from None
             if v is None:
-                raise Gone("no such room")
+                await self.gone(code)
             known = (int(v), data)
         for _ in range(TRIES):
             v, data = known
@@ -293,9 +293,20 @@ class RedisStore:
                     await self.delivery(code, v + 1)
                 return outcome
             if done[0] == -1:
-                raise Gone("no such room")
+                await self.gone(code)
             known = (int(done[1]), done[2])
         raise StoreDown("the room is changed by too many at once")
+
+    async def gone(self, code: str) -> None:
+        """The room is not in Redis (ended, or Redis lost it): every relay with a screen in it
+        closes them, each told so (4004), and the change is refused."""
+        message = dumps({"v": None, "room": None,
+                         "out": [("all", closing("gone", "the room is gone"))]})
+        try:
+            await self.redis.publish(channel(code), message)
+        except (redis.exceptions.ConnectionError, redis.exceptions.TimeoutError, OSError):
+            raise StoreDown("the store cannot be reached") from None
+        raise Gone("no such room")
 
     async def delivery(self, code: str, v) -> None:
         """Once this relay has delivered version v of the room (its own change back), or with
@@ -320,6 +331,17 @@ class RedisStore:
                     ended.append(code)
                     if code in self.watching:
                         await self.delivery(code, None)
+            # The rooms this relay has screens in that Redis no longer has (lost with its
+            # data): their screens told so.
+            watched = list(self.watching)
+            if watched:
+                async with self.redis.pipeline(transaction=False) as pipe:
+                    for code in watched:
+                        pipe.exists(keys(code)[0])
+                    there = await pipe.execute()
+                for code, is_there in zip(watched, there):
+                    if not is_there and code in self.watching:
+                        self.deliver(code, [("all", closing("gone", "the room is gone"))])
             return ended
         except (StoreDown, redis.exceptions.ConnectionError, OSError):
             return []

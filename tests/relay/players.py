@@ -51,10 +51,18 @@ class Player:
         self._at = {}
         self.opened = asyncio.Event()
         self.last = 0.0
+        self.socket = None
 
     def at(self, n: int) -> asyncio.Event:
         """Set once this player is about to answer line n."""
         return self._at.setdefault(n, asyncio.Event())
+
+    def address(self):
+        """This player's end of its connection now (host, port), or None."""
+        socket = self.socket
+        if socket is None or socket.transport is None:
+            return None
+        return socket.transport.get_extra_info("sockname")[:2]
 
     @property
     def done(self) -> bool:
@@ -85,6 +93,7 @@ class Player:
     async def connected(self, socket) -> None:
         self.joins += 1
         self.sent = set()
+        self.socket = socket
         if self.code is None:
             await socket.send('{"t":"open"}')
         else:
