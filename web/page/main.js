@@ -132,6 +132,7 @@ const session = createKeptSession(window, {
     box: byId("kept"),
     ready: () => game.module !== null,
     result: () => summary(board.fights()),
+    ahead: () => game.typing.aheadLines(),
     replace: (lines) => {
         versus.replayed();
         game.restart(lines);
@@ -220,6 +221,7 @@ game.listen({
         }
     },
     read: (text) => recipes.read(text),
+    typedAhead: () => session.typedAhead(),
     sent(line) {
         session.sent(line);
         relayRoom.sent(line);
