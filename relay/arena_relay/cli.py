@@ -5,6 +5,7 @@ import argparse
 import asyncio
 import logging
 import math
+import re
 import resource
 import signal
 import sys
@@ -15,6 +16,7 @@ import websockets
 from .limits import Limits
 from .protocol import MAX_MESSAGE, SHARD, is_shard
 from .server import Relay
+from .store import StoreDown
 
 NAME = "arena-relay"
 
@@ -70,6 +72,14 @@ def shard(text: str) -> str:
     return text
 
 
+def store_url(text: str) -> str:
+    match = re.fullmatch(r"redis://([A-Za-z0-9.-]+|\[[0-9A-Fa-f:]+\]):([0-9]{1,5})(/[0-9]{1,2})?",
+                         text)
+    if match is None or not 1 <= int(match.group(2)) <= 65535:
+        raise argparse.ArgumentTypeError(f"{text!r} is not redis://HOST:PORT")
+    return text
+
+
 def parse(argv, limits: Limits):
     parser = Parser(prog=NAME, description="The relay between two screens of one game.")
     parser.add_argument("--bind", default="127.0.0.1",
@@ -81,6 +91,9 @@ def parse(argv, limits: Limits):
     parser.add_argument("--idle", type=seconds, default=limits.idle,
                         help="seconds after which a room with no message ends "
                         f"(default {limits.idle:g})")
+    parser.add_argument("--store", default=None, type=store_url,
+                        help="redis://HOST:PORT: rooms kept in that Redis, shared by every "
+                        "relay that names it (default: in this relay's memory)")
     parser.add_argument("--shard", default=None, type=shard,
                         help="this relay's name among several, before each room's code and a "
                         "dot, for a load balancer to route by (1 to 8 of a-z and 0-9)")
@@ -137,13 +150,28 @@ def connections(limits: Limits) -> Limits:
     return limits.replace(connections=max(1, soft - 64))
 
 
+class Unreachable(Exception):
+    """What the relay needs at its start is not there: said in one line, status 2."""
+
+
 def url(bind: str, port_number: int) -> str:
     host = f"[{bind}]" if ":" in bind else bind
     return f"ws://{host}:{port_number}"
 
 
 async def run(args, limits: Limits) -> None:
-    relay = Relay(limits, args.shard or "")
+    if args.store:
+        from .redis_store import RedisStore
+        # Rooms shared by relays, maybe on other machines: their times are the wall clock's.
+        relay = Relay(limits, args.shard or "", store=RedisStore(limits, args.store),
+                      clock=time.time)
+        try:
+            await relay.store.ready()
+        except StoreDown:
+            await relay.store.close()
+            raise Unreachable(f"the store at {args.store} cannot be reached") from None
+    else:
+        relay = Relay(limits, args.shard or "")
     loop = asyncio.get_running_loop()
     stop = loop.create_future()
 
@@ -183,5 +211,8 @@ def main(argv=None, limits: Limits = Limits()) -> int:
         asyncio.run(run(args, limits))
     except OSError as error:
         print(f"{NAME}: {error.strerror or error}", file=sys.stderr)
+        return 2
+    except Unreachable as error:
+        print(f"{NAME}: {error}", file=sys.stderr)
         return 2
     return 0

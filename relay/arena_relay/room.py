@@ -26,6 +26,10 @@ class Refused(Exception):
     """A message the relay does not take: said back to its sender, never passed on."""
 
 
+class Gone(Refused):
+    """The room is not in the store (ended, or lost by it)."""
+
+
 @dataclasses.dataclass
 class Outcome:
     """What a change of a room says, in order: `out` is [(to, message)], to being "all",

@@ -20,6 +20,35 @@ from arena_relay.server import Member, Relay  # noqa: E402
 
 STORES = {"memory": MemoryStore}
 
+# The same tables over Redis (redis-server on a free port of 127.0.0.1, started here), when
+# Debian's redis-server and python3-redis are there.
+REDIS = None
+
+
+def setUpModule():
+    global REDIS
+    import shutil
+    import tempfile
+    try:
+        import redis  # noqa: F401
+    except ImportError:
+        return
+    if shutil.which("redis-server") is None:
+        return
+    import arena_many
+    from arena_relay.redis_store import RedisStore
+    folder = pathlib.Path(tempfile.mkdtemp(prefix="room-test-"))
+    REDIS = arena_many.Redis(folder)
+    REDIS.start()
+    STORES["redis"] = lambda limits: RedisStore(limits, REDIS.url)
+
+
+def tearDownModule():
+    if REDIS is not None:
+        REDIS.stop()
+        import shutil
+        shutil.rmtree(REDIS.folder, ignore_errors=True)
+
 
 class Screen(Member):
     """A connection without a socket: what it is sent, and how it was closed."""
@@ -53,7 +82,12 @@ class Table(unittest.IsolatedAsyncioTestCase):
         self.screens = {}
 
     def relay(self, store):
-        self.relay_ = Relay(self.limits, store=store(self.limits), clock=lambda: self.now)
+        made = store(self.limits)
+        if hasattr(made, "redis"):
+            # A store of its own for each test (the rooms of the others are never met: each
+            # has a code of its own), closed after it.
+            self.addAsyncCleanup(made.close)
+        self.relay_ = Relay(self.limits, store=made, clock=lambda: self.now)
         self.count = 0
         return self.relay_
 
