@@ -26,6 +26,7 @@ with StoreDown, and the screen closed with 1013 (try again later)."""
 import asyncio
 import json
 import time
+import zlib
 
 import redis.asyncio as aioredis
 import redis.exceptions
@@ -357,3 +358,52 @@ class RedisStore:
         if self.pubsub is not None:
             await self.quietly(self.pubsub.reset())
         await self.quietly(self.redis.close())
+
+
+class ShardedStore:
+    """Rooms spread over several Redis, each room in one by its code (a hash of it), as a
+    Redis Cluster spreads keys by their slot: each Redis holds its share of the limit of rooms.
+    Every relay names the same Redis in the same order."""
+
+    def __init__(self, limits, urls: list):
+        share = limits.replace(rooms=max(1, -(-limits.rooms // len(urls))))
+        self.shards = [RedisStore(share, url) for url in urls]
+
+    def of(self, code: str) -> RedisStore:
+        return self.shards[zlib.crc32(code.encode()) % len(self.shards)]
+
+    def listen(self, deliver) -> None:
+        for shard in self.shards:
+            shard.listen(deliver)
+
+    async def ready(self) -> None:
+        for shard in self.shards:
+            await shard.ready()
+
+    async def create(self, room: Room) -> None:
+        await self.of(room.code).create(room)
+
+    async def watch(self, code: str) -> None:
+        await self.of(code).watch(code)
+
+    async def unwatch(self, code: str) -> None:
+        await self.of(code).unwatch(code)
+
+    async def apply(self, code: str, rule):
+        return await self.of(code).apply(code, rule)
+
+    async def sweep(self, now: float) -> list:
+        ended = []
+        for shard in self.shards:
+            ended += await shard.sweep(now)
+        return ended
+
+    async def close(self) -> None:
+        for shard in self.shards:
+            await shard.close()
+
+
+def store(limits, text: str):
+    """The store that --store names: one Redis, or several, separated by commas."""
+    urls = text.split(",")
+    return RedisStore(limits, urls[0]) if len(urls) == 1 else ShardedStore(limits, urls)
