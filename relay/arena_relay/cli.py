@@ -107,25 +107,36 @@ def parse(argv, limits: Limits):
 
 class Quiet(logging.Handler):
     """The libraries' complaints (a handshake cut short, no file descriptor left for a
-    connection) as one line each, at most once every 10 s for the same complaint: a storm of
-    them never floods the relay's standard error."""
+    connection) as one line each: the same complaint (its numbers aside) at most once every
+    `every` seconds, and at most `most` lines in that time in all, so that a storm of them
+    never floods the relay's standard error."""
 
-    def __init__(self, every: float = 10.0):
+    def __init__(self, every: float = 10.0, most: int = 5):
         super().__init__(logging.WARNING)
-        self.every = every
+        self.every, self.most = every, most
         self.said = {}
+        self.window = (-math.inf, 0)
 
     def emit(self, record):
-        text = record.getMessage()
-        if record.exc_info and record.exc_info[1] is not None:
-            text += f": {record.exc_info[1]}"
-        text = " ".join(text.split())[:200]
+        try:
+            text = record.getMessage()
+            if record.exc_info and record.exc_info[1] is not None:
+                text += f": {record.exc_info[1]}"
+        except Exception:  # a record that cannot even be written is dropped
+            return
+        text = " ".join(text.split())[:300]
+        kind = re.sub(r"0x[0-9a-f]+|[0-9]+", "#", text)[:100]
         now = time.monotonic()
-        if now - self.said.get(text, -math.inf) < self.every:
+        start, count = self.window
+        if now - start >= self.every:
+            start, count = now, 0
+        if count >= self.most or now - self.said.get(kind, -math.inf) < self.every:
+            self.window = (start, count)
             return
         if len(self.said) > 1000:
             self.said.clear()
-        self.said[text] = now
+        self.said[kind] = now
+        self.window = (start, count + 1)
         print(f"{NAME}: {text}", file=sys.stderr, flush=True)
 
 
@@ -152,7 +163,7 @@ def connections(limits: Limits) -> Limits:
         pass
     if soft == resource.RLIM_INFINITY:
         soft = 1 << 20
-    return limits.replace(connections=max(1, soft - 64))
+    return limits.replace(connections=max(1, soft - min(64, soft // 4)))
 
 
 class Unreachable(Exception):
@@ -179,11 +190,12 @@ async def run(args, limits: Limits) -> None:
         relay = Relay(limits, args.shard or "")
     loop = asyncio.get_running_loop()
     stop = loop.create_future()
+    server = None
 
     def on_signal():
         if stop.done():
             # A second signal: every connection dropped now.
-            relay.drop_all()
+            relay.drop_all(getattr(server, "websockets", ()))
         else:
             stop.set_result(None)
 
@@ -191,6 +203,7 @@ async def run(args, limits: Limits) -> None:
         loop.add_signal_handler(sig, on_signal)
     server = await websockets.serve(relay.serve, args.bind, args.port, max_size=MAX_MESSAGE,
                                     max_queue=8, compression=None,
+                                    write_limit=limits.socket_buffer,
                                     close_timeout=limits.close_timeout,
                                     process_request=relay.admit)
     port_number = server.sockets[0].getsockname()[1]
@@ -202,9 +215,11 @@ async def run(args, limits: Limits) -> None:
         sweeper.cancel()
         server.close()
         try:
-            await asyncio.wait_for(server.wait_closed(), limits.close_timeout + 1)
+            await asyncio.wait_for(asyncio.shield(server.wait_closed()), limits.shutdown)
         except asyncio.TimeoutError:
-            relay.drop_all()
+            # Screens that have not answered the close: dropped.
+            relay.drop_all(getattr(server, "websockets", ()))
+            await server.wait_closed()
         await relay.store.close()
 
 

@@ -141,10 +141,12 @@ class Relay:
         try:
             async for raw in socket:
                 if member.gone:
-                    break
+                    # Closing: what still comes is read and dropped, or the library, its
+                    # queue of messages full, would stop reading before the screen's close.
+                    continue
                 if not spend(member.budget, self.clock(), self.limits.rate, self.limits.burst):
                     member.close(CLOSE["tooMany"], "too many messages")
-                    break
+                    continue
                 try:
                     await self.take(member, raw)
                 except Refused as why:
@@ -156,13 +158,13 @@ class Relay:
         except websockets.ConnectionClosed:
             pass
         finally:
-            self.members.discard(member)
             member.gone = True
             member.ready.set()
             await self.leave(member)
             if member.closed is not None:
                 # The handler's end would close the connection itself, with another code.
                 await member.closed
+            self.members.discard(member)
 
     async def take(self, member: Member, raw) -> None:
         if not isinstance(raw, str):
@@ -300,7 +302,12 @@ class Relay:
             await asyncio.sleep(min(self.limits.sweep, self.limits.idle / 4))
             await self.store.sweep(self.clock())
 
-    def drop_all(self) -> None:
+    def drop_all(self, sockets=()) -> None:
+        """Every connection dropped at once: this relay's screens, and `sockets` (the
+        server's, some perhaps still in their opening handshake)."""
         for member in list(self.members):
             member.let_go()
+        for socket in list(sockets):
+            if socket.transport is not None:
+                socket.transport.abort()
 

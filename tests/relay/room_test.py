@@ -9,11 +9,12 @@ import asyncio
 import json
 import pathlib
 import sys
+import tracemalloc
 import unittest
 import unittest.mock
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "relay"))
-from arena_relay import Limits, MemoryStore  # noqa: E402
+from arena_relay import Limits, MemoryStore, cli  # noqa: E402
 from arena_relay.protocol import PROTOCOL, is_line  # noqa: E402
 from arena_relay.room import Refused  # noqa: E402
 from arena_relay.server import Member, Relay  # noqa: E402
@@ -472,7 +473,93 @@ class Idle(Table):
                               {"late": [error("no such room")]})])
 
 
+class Memory(Table):
+    limits = Limits(player_rate=1e9, player_burst=1e9)
+
+    async def test_a_full_room_costs_a_few_tens_of_kib(self):
+        self.relay(MemoryStore)
+        await self.room()
+        tracemalloc.start()
+        try:
+            before = tracemalloc.get_traced_memory()[0]
+            n = 0
+            while True:
+                await self.send("host", ask(n, "host"))
+                await self.send("host", line(n, "1\n"))
+                if {"t": "error", "why": "the room holds no more lines"} in self.heard("host"):
+                    break
+                for name in OTHERS:
+                    self.heard(name)
+                n += 1
+            grown = tracemalloc.get_traced_memory()[0] - before
+        finally:
+            tracemalloc.stop()
+        self.assertEqual(n, self.limits.lines)
+        self.assertLess(grown, 96 * 1024)
+
+
+class Feed:
+    """A socket for Relay.serve: the messages of a script, the clock turned before each, until
+    the relay closes it."""
+
+    transport = None
+
+    def __init__(self, messages, before_each):
+        self.messages, self.before_each = messages, before_each
+        self.code = None
+        self.taken = 0
+        self.sent = []
+
+    @property
+    def closed(self):
+        return self.code is not None
+
+    def __aiter__(self):
+        return self.feed()
+
+    async def feed(self):
+        for message in self.messages:
+            if self.code is not None:
+                return
+            self.before_each(self.taken)
+            self.taken += 1
+            yield message
+            await asyncio.sleep(0)
+
+    async def send(self, text):
+        self.sent.append(text)
+
+    async def close(self, code, why):
+        self.code = code
+
+
+class ConnectionRate(unittest.IsolatedAsyncioTestCase):
+    async def test_a_connections_rate_holds_over_its_whole_life(self):
+        limits = Limits(rate=20.0, burst=60.0)
+        now = [0.0]
+        relay = Relay(limits, clock=lambda: now[0])
+        message = '{"t":"line","n":0,"text":"1\\n"}'
+        # Below the rate (19 a second) for long: never closed.
+        slow = Feed([message] * 4000, lambda i: now.__setitem__(0, now[0] + 1 / 19))
+        await relay.serve(slow)
+        self.assertEqual((slow.code, slow.taken), (None, 4000))
+        # The same, then above it (25 a second) long after the start: closed once the burst is
+        # spent, however late.
+        now[0] = 0.0
+        late = Feed([message] * 8000, lambda i: now.__setitem__(
+            0, now[0] + (1 / 19 if i < 4000 else 1 / 25)))
+        await relay.serve(late)
+        self.assertEqual(late.code, 1008)
+        self.assertGreater(late.taken, 4000 + 60)
+        self.assertLess(late.taken, 8000)
+
+
 class Protocol(unittest.TestCase):
+    def test_the_address_it_listens_on(self):
+        for bind, url in [("127.0.0.1", "ws://127.0.0.1:8765"), ("::", "ws://[::]:8765"),
+                          ("::1", "ws://[::1]:8765"), ("relay.example", "ws://relay.example:8765")]:
+            self.assertEqual(cli.url(bind, 8765), url)
+
     def test_the_room_code_is_a_relay_name_and_a_key(self):
         p = PROTOCOL["patterns"]
         self.assertEqual(p["room"], f"(?:{p['shard']}\\.)?{p['token']}")
