@@ -92,6 +92,10 @@ def players(url, rooms, seconds, period, ready_queue, go, results):
             await a_room_until(url, ready, start, until_box, period, samples, connecting)
         tasks = [asyncio.create_task(room()) for _ in range(rooms)]
         while count[0] < rooms:
+            # A room that could not be made is said, never waited on.
+            for task in tasks:
+                if task.done() and task.exception() is not None:
+                    raise task.exception()
             await asyncio.sleep(0.05)
         ready_queue.put(rooms)
         await asyncio.get_running_loop().run_in_executor(None, go.wait)

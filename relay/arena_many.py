@@ -76,7 +76,7 @@ class Redis:
             ["redis-server", "--bind", self.bind, "--port", str(self.port),
              "--dir", str(self.folder), "--appendonly", "yes", "--appendfsync", self.fsync,
              "--save", "", "--daemonize", "no", "--logfile", str(self.folder / "redis.log"),
-             "--maxclients", "1000"],
+             "--maxclients", "4000"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         wait_for(lambda: self.process.poll() is not None or
                  answers(self.bind, self.port, b"PING\r\n", b"+PONG"), "Redis answers")

@@ -73,12 +73,14 @@ def shard(text: str) -> str:
 
 
 def store_url(text: str) -> str:
-    """redis://HOST:PORT, or several of them separated by commas (rooms spread over them)."""
+    """redis://HOST:PORT (redis://:PASSWORD@HOST:PORT for a Redis with requirepass), or
+    several of them separated by commas (rooms spread over them)."""
     for one in text.split(","):
         match = re.fullmatch(
-            r"redis://([A-Za-z0-9.-]+|\[[0-9A-Fa-f:]+\]):([0-9]{1,5})(/[0-9]{1,2})?", one)
+            r"redis://(?:[A-Za-z0-9._~-]*:[A-Za-z0-9._~-]+@)?"
+            r"([A-Za-z0-9.-]+|\[[0-9A-Fa-f:]+\]):([0-9]{1,5})(/[0-9]{1,2})?", one)
         if match is None or not 1 <= int(match.group(2)) <= 65535:
-            raise argparse.ArgumentTypeError(f"{one!r} is not redis://HOST:PORT")
+            raise argparse.ArgumentTypeError(f"{one.split('@')[-1]!r} is not redis://HOST:PORT")
     if len(text.split(",")) > 64:
         raise argparse.ArgumentTypeError("at most 64 Redis")
     return text
@@ -185,7 +187,9 @@ async def run(args, limits: Limits) -> None:
             await relay.store.ready()
         except StoreDown:
             await relay.store.close()
-            raise Unreachable(f"the store at {args.store} cannot be reached") from None
+            # Said without a password it may carry.
+            shown = re.sub(r"//[^@/,]*@", "//", args.store)
+            raise Unreachable(f"the store at {shown} cannot be reached") from None
     else:
         relay = Relay(limits, args.shard or "")
     loop = asyncio.get_running_loop()

@@ -73,6 +73,13 @@ return 1
 
 # Tries of one change against others made at the same moment, before it gives up.
 TRIES = 100
+# Connections of a relay to one Redis for its commands (its subscription has one more).
+CONNECTIONS = 16
+
+
+def down(error: Exception) -> StoreDown:
+    """StoreDown, with the cause in a few words (a close's reason is at most 123 bytes)."""
+    return StoreDown(f"the store cannot be reached: {error}"[:120])
 
 
 def keys(code: str) -> list:
@@ -87,8 +94,11 @@ class RedisStore:
     def __init__(self, limits, url: str):
         self.limits = limits
         self.url = url
-        self.redis = aioredis.Redis.from_url(url, socket_connect_timeout=5,
-                                             health_check_interval=0)
+        # A few connections, each command waiting for a free one: however many screens a
+        # relay has, Redis sees a handful of clients from it.
+        pool = aioredis.BlockingConnectionPool.from_url(url, max_connections=CONNECTIONS,
+                                                        timeout=10, socket_connect_timeout=5)
+        self.redis = aioredis.Redis(connection_pool=pool)
         self.scripts = {name: self.redis.register_script(text)
                         for name, text in (("change", CHANGE), ("create", CREATE),
                                            ("end", END))}
@@ -118,7 +128,7 @@ class RedisStore:
             try:
                 await asyncio.wait_for(self.up.wait(), 5.0)
             except asyncio.TimeoutError:
-                raise StoreDown("the store cannot be reached") from None
+                raise StoreDown("the store cannot be reached: no subscription") from None
 
     async def read(self) -> None:
         retry = 0.05
@@ -217,8 +227,8 @@ class RedisStore:
     async def call(self, script: str, keys_, args):
         try:
             return await self.scripts[script](keys=keys_, args=args)
-        except (redis.exceptions.ConnectionError, redis.exceptions.TimeoutError, OSError):
-            raise StoreDown("the store cannot be reached") from None
+        except (redis.exceptions.ConnectionError, redis.exceptions.TimeoutError, OSError) as e:
+            raise down(e) from None
 
     async def create(self, room: Room) -> None:
         await self.ready()
@@ -267,8 +277,9 @@ class RedisStore:
         if known is None:
             try:
                 v, data = await self.redis.hmget(room_keys[0], ["v", "room"])
-            except (redis.exceptions.ConnectionError, redis.exceptions.TimeoutError, OSError):
-                raise StoreDown("the store cannot be reached") from None
+            except (redis.exceptions.ConnectionError, redis.exceptions.TimeoutError,
+                    OSError) as e:
+                raise down(e) from None
             if v is None:
                 await self.gone(code)
             known = (int(v), data)
@@ -279,8 +290,9 @@ class RedisStore:
             if outcome.role is not None:
                 try:
                     text = await self.redis.get(room_keys[1])
-                except (redis.exceptions.ConnectionError, OSError):
-                    raise StoreDown("the store cannot be reached") from None
+                except (redis.exceptions.ConnectionError, redis.exceptions.TimeoutError,
+                        OSError) as e:
+                    raise down(e) from None
                 lines = (text or b"").decode("ascii").splitlines(keepends=True)
                 outcome.welcome = room.welcomed(outcome.role, lines)
                 outcome.out.insert(0, (f"conn:{outcome.conn}", outcome.welcome))
@@ -305,8 +317,8 @@ class RedisStore:
                          "out": [("all", closing("gone", "the room is gone"))]})
         try:
             await self.redis.publish(channel(code), message)
-        except (redis.exceptions.ConnectionError, redis.exceptions.TimeoutError, OSError):
-            raise StoreDown("the store cannot be reached") from None
+        except (redis.exceptions.ConnectionError, redis.exceptions.TimeoutError, OSError) as e:
+            raise down(e) from None
         raise Gone("no such room")
 
     async def delivery(self, code: str, v) -> None:
@@ -362,12 +374,12 @@ class RedisStore:
 
 class ShardedStore:
     """Rooms spread over several Redis, each room in one by its code (a hash of it), as a
-    Redis Cluster spreads keys by their slot: each Redis holds its share of the limit of rooms.
+    Redis Cluster spreads keys by their slot; the limit of rooms holds for each Redis (a hash
+    spreads rooms unevenly, so a share of it would refuse rooms with others' room to spare).
     Every relay names the same Redis in the same order."""
 
     def __init__(self, limits, urls: list):
-        share = limits.replace(rooms=max(1, -(-limits.rooms // len(urls))))
-        self.shards = [RedisStore(share, url) for url in urls]
+        self.shards = [RedisStore(limits, url) for url in urls]
 
     def of(self, code: str) -> RedisStore:
         return self.shards[zlib.crc32(code.encode()) % len(self.shards)]
