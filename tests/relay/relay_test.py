@@ -499,6 +499,11 @@ class Hostile(unittest.IsolatedAsyncioTestCase):
             self.assertEqual((opcode, json.loads(payload)["t"]), (1, "error"))
             opcode, payload = flood.frame()
         self.assertEqual(struct.unpack("!H", payload[:2])[0], 1008)
+        # Its close answered, the relay ends the connection (it read on, past the flood).
+        flood.send(payload[:2], opcode=8)
+        with self.assertRaises(ConnectionError):
+            while True:
+                flood.frame()
 
     async def test_the_shutdown_is_prompt_with_a_silent_screen(self):
         for signals in (1, 2):
