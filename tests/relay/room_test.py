@@ -37,18 +37,21 @@ def setUpModule():
     if shutil.which("redis-server") is None:
         return
     import arena_many
-    from arena_relay.redis_store import RedisStore
-    folder = pathlib.Path(tempfile.mkdtemp(prefix="room-test-"))
-    REDIS = arena_many.Redis(folder)
-    REDIS.start()
-    STORES["redis"] = lambda limits: RedisStore(limits, REDIS.url)
+    from arena_relay.redis_store import RedisStore, ShardedStore
+    REDIS = []
+    for _ in range(2):
+        REDIS.append(arena_many.Redis(pathlib.Path(tempfile.mkdtemp(prefix="room-test-"))))
+        REDIS[-1].start()
+    STORES["redis"] = lambda limits: RedisStore(limits, REDIS[0].url)
+    # Rooms spread over two by their code.
+    STORES["two redis"] = lambda limits: ShardedStore(limits, [r.url for r in REDIS])
 
 
 def tearDownModule():
-    if REDIS is not None:
-        REDIS.stop()
-        import shutil
-        shutil.rmtree(REDIS.folder, ignore_errors=True)
+    import shutil
+    for redis in REDIS or []:
+        redis.stop()
+        shutil.rmtree(redis.folder, ignore_errors=True)
 
 
 class Screen(Member):
@@ -84,10 +87,9 @@ class Table(unittest.IsolatedAsyncioTestCase):
 
     def relay(self, store):
         made = store(self.limits)
-        if hasattr(made, "redis"):
-            # A store of its own for each test (the rooms of the others are never met: each
-            # has a code of its own), closed after it.
-            self.addAsyncCleanup(made.close)
+        # A store of its own for each test (the rooms of the others are never met: each has a
+        # code of its own), closed after it.
+        self.addAsyncCleanup(made.close)
         self.relay_ = Relay(self.limits, store=made, clock=lambda: self.now)
         self.count = 0
         return self.relay_
