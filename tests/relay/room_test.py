@@ -16,7 +16,7 @@ import unittest.mock
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "relay"))
 from arena_relay import Limits, MemoryStore, cli  # noqa: E402
 from arena_relay.protocol import PROTOCOL, is_line  # noqa: E402
-from arena_relay.room import Refused  # noqa: E402
+from arena_relay.room import Refused, dumps  # noqa: E402
 from arena_relay.server import Member, Relay  # noqa: E402
 
 STORES = {"memory": MemoryStore}
@@ -581,6 +581,34 @@ class Memory(Table):
             tracemalloc.stop()
         self.assertEqual(n, self.limits.lines)
         self.assertLess(grown, 96 * 1024)
+
+
+class Welcome(Table):
+    limits = Limits(player_rate=1e9, player_burst=1e9, welcome_burst=1e9)
+
+    async def test_the_largest_welcome_fits_a_screens_queue_and_costs_what_it_weighs(self):
+        for text in ["1\n", "12\n", "123\n", "-2147483648\n"]:
+            with self.subTest(text):
+                relay = self.relay(MemoryStore)
+                self.screens = {}
+                await self.room()
+                n = 0
+                while True:
+                    await self.send("host", ask(n, "host"))
+                    await self.send("host", line(n, text))
+                    if {"t": "error", "why": "the room holds no more lines"} \
+                            in self.heard("host"):
+                        break
+                    for name in OTHERS:
+                        self.heard(name)
+                    n += 1
+                self.screen("late")
+                await self.send("late", {"t": "join", "room": self.code})
+                welcome = dumps(self.heard("late")[0])
+                room = relay.store.rooms[self.code]
+                self.assertLess(len(welcome), 150_000)
+                self.assertLess(len(welcome), self.limits.queue_bytes / 1.5)
+                self.assertGreaterEqual(room.welcome_cost(), len(welcome))
 
 
 class Feed:
