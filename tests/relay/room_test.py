@@ -208,6 +208,9 @@ class Turns(Table):
                 ("host", ask(1, "guest", "direct"),
                  {"host": [turn(1, "guest")],
                   **to(OTHERS, {"t": "held", "n": 0}, turn(1, "guest"))}),
+                # A number the game would refuse (it asks again) does not pass the answer on.
+                ("guest", line(1, "99999999999\n"),
+                 to(["guest"], error("a line is one number the game takes and a line end"))),
                 ("guest", line(1, "0\n"), to(ALL, lines(0, "4\n", "0\n"))),
             ],
             "the host's bonus passed on when the next question is another's": [
