@@ -197,7 +197,7 @@ async def run(args, limits: Limits) -> None:
     for sig in (signal.SIGINT, signal.SIGTERM):
         loop.add_signal_handler(sig, on_signal)
     server = await websockets.serve(relay.serve, args.bind, args.port, max_size=MAX_MESSAGE,
-                                    max_queue=8, compression=None,
+                                    max_queue=limits.read_queue, compression=None,
                                     write_limit=limits.socket_buffer,
                                     close_timeout=limits.close_timeout,
                                     process_request=relay.admit)

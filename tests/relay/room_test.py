@@ -132,9 +132,21 @@ class Table(unittest.IsolatedAsyncioTestCase):
         """steps: (sender, message, {screen: messages it then hears, peers aside}); every
         screen not named hears nothing."""
         for i, (sender, message, expected) in enumerate(steps):
-            await self.send(sender, message)
+            if message == "leave":
+                await self.relay_.leave(self.screens.pop(sender))
+            elif isinstance(message, dict) and message.get("room") == "CODE":
+                self.screen(sender)
+                await self.send(sender, {**message, "room": self.code,
+                                         "key": {"GUEST": self.guest_key,
+                                                 "HOST": self.host_key}.get(message["key"])})
+            else:
+                await self.send(sender, message)
             for name in self.screens:
-                self.assertEqual(self.heard(name), expected.get(name, []),
+                heard = self.heard(name)
+                if heard and heard[0]["t"] == "welcome":
+                    # Its lines and keys aside.
+                    heard[0] = {k: heard[0][k] for k in ("t", "role", "turn")}
+                self.assertEqual(heard, expected.get(name, []),
                                  f"step {i}: {sender} sends {message}; {name} hears")
 
     def each_store(self):
@@ -179,8 +191,8 @@ class Turns(Table):
                 ("host", ask(0, "host"), to(ALL, turn(0, "host"))),
                 ("guest", line(0, "1\n"), to(["guest"], error("it is not your turn"))),
                 ("watcher", line(0, "1\n"), to(["watcher"], error("it is not your turn"))),
-                ("guest", ask(0, "guest"),
-                 to(["guest"], error("only the host's page says whose turn it is"))),
+                ("watcher", ask(0, "host"),
+                 to(["watcher"], error("only the players' pages say whose turn it is"))),
                 ("host", line(0, "1\n"), to(OTHERS, lines(0, "1\n"))),
                 ("host", ask(1, "guest", "magic"), to(ALL, turn(1, "guest"))),
                 ("host", line(1, "4\n"), to(["host"], error("it is not your turn"))),
@@ -208,6 +220,77 @@ class Turns(Table):
                                           **to(OTHERS, lines(2, "4\n"), turn(3, "host"))}),
                 ("host", ask(3, "host"), to(ALL, turn(3, "host"))),
                 ("host", ask(3, "guest"), to(["host"], error("the question is said already"))),
+            ],
+        }
+        for _ in self.each_store():
+            for name, steps in games.items():
+                with self.subTest(name):
+                    await self.room()
+                    await self.play(steps)
+
+    async def test_the_guests_page_settles_each_turn_with_the_hosts(self):
+        games = {
+            "both pages agree, in either order": [
+                ("guest", ask(0, "host"), {}),
+                ("host", ask(0, "host"), to(ALL, turn(0, "host"))),
+                ("host", line(0, "1\n"), to(OTHERS, lines(0, "1\n"))),
+                ("host", ask(1, "host"), {}),
+                ("host", line(1, "1\n"), to(["host"], error("it is not your turn"))),
+                ("guest", ask(1, "host"), to(ALL, turn(1, "host"))),
+                ("guest", ask(1, "host"), to(["guest"], turn(1, "host"))),
+                ("host", line(1, "2\n"), to(OTHERS, lines(1, "2\n"))),
+                ("host", ask(2, "guest", "magic"), {}),
+                ("guest", ask(2, "guest", "magic"), to(ALL, turn(2, "guest"))),
+                ("guest", line(2, "4\n"), to(ALL, lines(2, "4\n"))),
+            ],
+            "the host's page claims the guest's question": [
+                ("guest", ask(0, "host"), {}),
+                ("host", ask(0, "host"), to(ALL, turn(0, "host"))),
+                ("host", line(0, "1\n"), to(OTHERS, lines(0, "1\n"))),
+                ("host", ask(1, "host"), {}),
+                ("guest", ask(1, "guest", "magic"), to(ALL, turn(1, "disputed"))),
+                ("host", line(1, "4\n"), to(["host"], error("it is not your turn"))),
+                ("guest", line(1, "4\n"), to(["guest"], error("it is not your turn"))),
+                ("host", ask(1, "host"), to(ALL, turn(1, "disputed"))),
+            ],
+            "the host's answer held, the guest's page behind, then at its question": [
+                ("guest", ask(0, "host", "direct"), {}),
+                ("host", ask(0, "host", "direct"), to(ALL, turn(0, "host"))),
+                ("host", line(0, "4\n"), {}),
+                ("guest", ask(0, "host", "direct"), {}),
+                ("host", ask(1, "guest", "direct"), to(OTHERS, {"t": "held", "n": 0})),
+                ("guest", ask(1, "guest", "direct"), to(ALL, turn(1, "guest"))),
+                ("guest", line(1, "0\n"), to(ALL, lines(0, "4\n", "0\n"))),
+            ],
+            "the host's page, after its bonus, claims the guest's question in it": [
+                ("guest", ask(0, "host", "direct"), {}),
+                ("host", ask(0, "host", "direct"), to(ALL, turn(0, "host"))),
+                ("host", line(0, "4\n"), {}),
+                ("host", ask(1, "host"), to(OTHERS, lines(0, "4\n"))),
+                ("guest", ask(1, "guest", "direct"), to(ALL, turn(1, "disputed"))),
+            ],
+            "the host's page says another exchange than the guest's sees": [
+                ("guest", ask(0, "guest", "magic"), {}),
+                ("host", ask(0, "guest", "special"), to(ALL, turn(0, "disputed"))),
+                ("guest", line(0, "4\n"), to(["guest"], error("it is not your turn"))),
+            ],
+            "the guest gone, the host's word is the turn": [
+                ("guest", ask(0, "host"), {}),
+                ("host", ask(0, "host"), to(ALL, turn(0, "host"))),
+                ("host", line(0, "1\n"), to(OTHERS, lines(0, "1\n"))),
+                ("host", ask(1, "host"), {}),
+                ("guest", "leave", to(["host", "watcher"], turn(1, "host"))),
+                # Back, the guest's page finds the turn told, and may still dispute it.
+                ("guest", {"t": "join", "room": "CODE", "key": "GUEST"},
+                 {"guest": [{"t": "welcome", "role": "guest", "turn": {"n": 1, "who": "host"}}]}),
+                ("host", ask(1, "host"), to(ALL, turn(1, "host"))),
+                ("host", line(1, "2\n"), to(OTHERS, lines(1, "2\n"))),
+                ("host", ask(2, "host"), {}),
+                ("guest", "leave", to(["host", "watcher"], turn(2, "host"))),
+                ("guest", {"t": "join", "room": "CODE", "key": "GUEST"},
+                 {"guest": [{"t": "welcome", "role": "guest", "turn": {"n": 2, "who": "host"}}]}),
+                ("guest", ask(2, "guest", "magic"), to(ALL, turn(2, "disputed"))),
+                ("host", line(2, "2\n"), to(["host"], error("it is not your turn"))),
             ],
         }
         for _ in self.each_store():
