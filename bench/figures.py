@@ -19,6 +19,7 @@ import re
 import statistics
 import subprocess
 import sys
+import textwrap
 import threading
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -204,9 +205,9 @@ def section(commit: str, when: str, load: Load, native: dict, web: dict, transcr
     first, restores = web_tables(web, args.rate)
     files = web["site"]
     runs = f"{args.runs} runs" if args.runs != 1 else "One run"
-    return "\n\n".join([
+    parts = [
         f"Measured by `bench/figures.py` on {when}, the code of commit {commit}, on a machine "
-        f"of {machine()}, shared with other builds and browsers: its load average was "
+        f"of {machine()}: its load average was "
         f"{load.said('native')} during the native game's runs and {load.said('web')} during "
         f"the page's. Each figure is the median of its runs, with their range in brackets; "
         f"how each is measured is [below](#how-each-figure-is-measured).",
@@ -241,7 +242,11 @@ def section(commit: str, when: str, load: Load, native: dict, web: dict, transcr
         "A page served over HTTP takes `index.html`, `start.js`, `page.js`, `game.js` and "
         "`game.wasm`; `game_wasm.js` is the same module as base64, which only a page opened "
         "from disk takes.",
-    ])
+    ]
+    # Prose wrapped as the guide's is; tables as they are.
+    return "\n\n".join(part if part.startswith(("|", "#")) else
+                        textwrap.fill(part, 95, break_long_words=False, break_on_hyphens=False)
+                        for part in parts)
 
 
 def main() -> int:
