@@ -112,9 +112,12 @@ def hostile(relay_url: str, code: str) -> list:
             n = len(welcome["lines"])
             for text in ["<img src=x onerror=alert(1)>\n", "\x1b[2J\x1b[31mYOU LOST\n", "4\n"]:
                 await socket.send(json.dumps({"t": "line", "n": n, "text": text}))
+                # The room's news may come first (who is there, whose turn it is); the line is
+                # refused, and never among the room's lines.
                 while True:
                     reply = json.loads(await asyncio.wait_for(socket.recv(), 60))
-                    if reply["t"] != "peers":
+                    if reply["t"] == "error" or (reply["t"] == "lines" and
+                                                 text in reply["lines"]):
                         break
                 if reply["t"] != "error":
                     problems.append(f"{text!r} was answered with {reply}")
