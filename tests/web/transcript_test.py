@@ -53,8 +53,8 @@ return {top, scrollTop: viewport.scrollTop,
             <= box.bottom + 1};
 """
 
-# The text selected in the page. (Firefox's Selection.toString() gives the focused text box's
-# own selection, none, while the focus is in the terminal: its ranges hold the page's.)
+# The text selected in the page. (Firefox's Selection.toString() gives nothing for a selection
+# that window.find has just made: its ranges hold the text, which a copy copies.)
 SELECTED_JS = """
 const s = getSelection();
 return s.toString() || Array.from({length: s.rangeCount}, (_, i) => s.getRangeAt(i).toString())
