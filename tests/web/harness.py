@@ -652,6 +652,13 @@ def tap(driver, target, dx: float = 0, dy: float = 0) -> bool:
     return True
 
 
+def click_at(driver, x: float, y: float) -> None:
+    """The mouse's left button pressed and let go at the point (x, y) of the window."""
+    actions = ActionBuilder(driver)
+    actions.pointer_action.move_to_location(round(x), round(y)).click()
+    actions.perform()
+
+
 def touch_event(driver, kind: str, points: list) -> None:
     """One touch event of a gesture of several fingers (kind touchStart, touchMove, touchEnd
     or touchCancel; points the fingers down after it, each {x, y, id}), as Chromium's input

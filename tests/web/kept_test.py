@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The kept game of the web page, in headless Chromium (Selenium, chromium-driver): a game
+"""The kept game of the web page, in Chromium, WebKit or Firefox (Selenium, --engine): a game
 that is never lost, its undo and its link, and the site as an app that opens offline.
 
 - Reloads at several waits of several sessions: the game comes back on the same screen, and

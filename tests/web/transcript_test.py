@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The terminal as a transcript, in headless Chromium (Selenium, chromium-driver), on a desktop
-page, against the native game on a pseudo-terminal.
+"""The terminal as a transcript, in Chromium, WebKit or Firefox (Selenium, --engine), on a
+desktop page, against the native game on a pseudo-terminal.
 
 - The transcript is the page's text: the browser's find finds a line scrolled out of view,
   and a screen reader's tree holds every line;
