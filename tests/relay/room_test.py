@@ -16,7 +16,7 @@ import unittest.mock
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "relay"))
 from arena_relay import Limits, MemoryStore, cli  # noqa: E402
 from arena_relay.protocol import PROTOCOL, is_line  # noqa: E402
-from arena_relay.room import Refused  # noqa: E402
+from arena_relay.room import Refused, dumps  # noqa: E402
 from arena_relay.server import Member, Relay  # noqa: E402
 
 STORES = {"memory": MemoryStore}
@@ -37,18 +37,21 @@ def setUpModule():
     if shutil.which("redis-server") is None:
         return
     import arena_many
-    from arena_relay.redis_store import RedisStore
-    folder = pathlib.Path(tempfile.mkdtemp(prefix="room-test-"))
-    REDIS = arena_many.Redis(folder)
-    REDIS.start()
-    STORES["redis"] = lambda limits: RedisStore(limits, REDIS.url)
+    from arena_relay.redis_store import RedisStore, ShardedStore
+    REDIS = []
+    for _ in range(2):
+        REDIS.append(arena_many.Redis(pathlib.Path(tempfile.mkdtemp(prefix="room-test-"))))
+        REDIS[-1].start()
+    STORES["redis"] = lambda limits: RedisStore(limits, REDIS[0].url)
+    # Rooms spread over two by their code.
+    STORES["two redis"] = lambda limits: ShardedStore(limits, [r.url for r in REDIS])
 
 
 def tearDownModule():
-    if REDIS is not None:
-        REDIS.stop()
-        import shutil
-        shutil.rmtree(REDIS.folder, ignore_errors=True)
+    import shutil
+    for redis in REDIS or []:
+        redis.stop()
+        shutil.rmtree(redis.folder, ignore_errors=True)
 
 
 class Screen(Member):
@@ -84,10 +87,9 @@ class Table(unittest.IsolatedAsyncioTestCase):
 
     def relay(self, store):
         made = store(self.limits)
-        if hasattr(made, "redis"):
-            # A store of its own for each test (the rooms of the others are never met: each
-            # has a code of its own), closed after it.
-            self.addAsyncCleanup(made.close)
+        # A store of its own for each test (the rooms of the others are never met: each has a
+        # code of its own), closed after it.
+        self.addAsyncCleanup(made.close)
         self.relay_ = Relay(self.limits, store=made, clock=lambda: self.now)
         self.count = 0
         return self.relay_
@@ -206,6 +208,9 @@ class Turns(Table):
                 ("host", ask(1, "guest", "direct"),
                  {"host": [turn(1, "guest")],
                   **to(OTHERS, {"t": "held", "n": 0}, turn(1, "guest"))}),
+                # A number the game would refuse (it asks again) does not pass the answer on.
+                ("guest", line(1, "99999999999\n"),
+                 to(["guest"], error("a line is one number the game takes and a line end"))),
                 ("guest", line(1, "0\n"), to(ALL, lines(0, "4\n", "0\n"))),
             ],
             "the host's bonus passed on when the next question is another's": [
@@ -579,6 +584,34 @@ class Memory(Table):
             tracemalloc.stop()
         self.assertEqual(n, self.limits.lines)
         self.assertLess(grown, 96 * 1024)
+
+
+class Welcome(Table):
+    limits = Limits(player_rate=1e9, player_burst=1e9, welcome_burst=1e9)
+
+    async def test_the_largest_welcome_fits_a_screens_queue_and_costs_what_it_weighs(self):
+        for text in ["1\n", "12\n", "123\n", "-2147483648\n"]:
+            with self.subTest(text):
+                relay = self.relay(MemoryStore)
+                self.screens = {}
+                await self.room()
+                n = 0
+                while True:
+                    await self.send("host", ask(n, "host"))
+                    await self.send("host", line(n, text))
+                    if {"t": "error", "why": "the room holds no more lines"} \
+                            in self.heard("host"):
+                        break
+                    for name in OTHERS:
+                        self.heard(name)
+                    n += 1
+                self.screen("late")
+                await self.send("late", {"t": "join", "room": self.code})
+                welcome = dumps(self.heard("late")[0])
+                room = relay.store.rooms[self.code]
+                self.assertLess(len(welcome), 150_000)
+                self.assertLess(len(welcome), self.limits.queue_bytes / 1.5)
+                self.assertGreaterEqual(room.welcome_cost(), len(welcome))
 
 
 class Feed:

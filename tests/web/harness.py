@@ -105,22 +105,6 @@ def native_play(game: str, chunks: list, arguments: tuple = ()) -> tuple:
     return "\n".join(line.expandtabs(8) for line in screen.split("\n")), status
 
 
-# Drops the game the page keeps (and a friend's game this tab plays), before the page's own
-# scripts run; never on a way back or forward in the tab's history, which is to find the game
-# kept (should the script outlive the load it was given for).
-DROP_KEPT_JS = """
-try {
-    const entry = performance.getEntriesByType('navigation')[0];
-    if (!entry || entry.type !== 'back_forward') {
-        sessionStorage.removeItem('arena.game');
-        sessionStorage.removeItem('arena.link');
-        localStorage.removeItem('arena.game');
-    }
-} catch (error) {
-}
-"""
-
-
 def engine_of(driver) -> str:
     """The engine of a driver that a Browser started."""
     return getattr(driver, "arena_engine", "chromium")
@@ -128,8 +112,9 @@ def engine_of(driver) -> str:
 
 def drop_kept(driver, url: str) -> None:
     """Drops the game the page at url keeps (and a friend's game the tab plays), from a
-    page of the same origin that keeps none (the rules, beside the page): what DROP_KEPT_JS
-    does in Chromium, in any engine. The page is left on the rules."""
+    page of the same origin that keeps none (the rules, beside the page), in any engine: no
+    script is left behind to run on a later load (a way back in history must find the game
+    kept). The page is left on the rules."""
     driver.get(urllib.parse.urljoin(url, "rules.html"))
     wait_until(lambda: driver.execute_script(
         "return location.pathname.endsWith('/rules.html') && document.readyState !== 'loading'"),
@@ -147,13 +132,6 @@ class Page:
         self.driver = driver
         if url is not None and keep:
             driver.get(url)
-        elif url is not None and engine_of(driver) == "chromium":
-            script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
-                                            {"source": DROP_KEPT_JS})
-            try:
-                driver.get(url)
-            finally:
-                driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", script)
         elif url is not None:
             drop_kept(driver, url)
             driver.get(url)

@@ -422,7 +422,8 @@ class Suite:
             added = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                                 {"source": script})
             try:
-                page = harness.Page(self.driver, self.url)
+                # (The storage is empty already: the page alone is loaded, storage broken.)
+                page = harness.Page(self.driver, self.url, keep=True)
                 page.play(chunks[:6], end=False)
                 page.wait()
                 said = notice(page)

@@ -86,12 +86,19 @@ export function createTerminalView(box, { touch, media = (q) => window.matchMedi
     }, { capture: true });
     // The terminal fills what the window leaves it, also when a panel comes or goes or the
     // phone turns.
-    new ResizeObserver(refit).observe(box);
-    stillMotion.addEventListener("change", () => {
+    const resizes = new ResizeObserver(refit);
+    resizes.observe(box);
+    const motion = () => {
         term.options.cursorBlink = !stillMotion.matches;
-    });
+    };
+    stillMotion.addEventListener("change", motion);
     return {
         term,
+        dispose() {
+            resizes.disconnect();
+            stillMotion.removeEventListener("change", motion);
+            term.dispose();
+        },
         textBox,
         get touch() {
             return touchPage;
