@@ -41,6 +41,11 @@ export function createAnswers(box, type, { onTapped = () => {} } = {}) {
         onTapped();
     });
 
+    // While another is to answer (the computer, a friend), the words of whose turn it is, and
+    // the keys that were not sent for it; null on the player's own turn.
+    let idle = null;
+    let asked = "";
+
     function button({ answer, text, empty, build }) {
         const b = document.createElement("button");
         b.type = "button";
@@ -87,10 +92,25 @@ export function createAnswers(box, type, { onTapped = () => {} } = {}) {
         }
         agility = null;
         box.dataset.kind = question.kind;
-        caption.textContent = question.kind === "streinght"
+        asked = question.kind === "streinght"
             ? "Type the Streinght, then Enter, or tap a build" : questions.caption();
         list.replaceChildren(...answersFor(question).map(button));
         box.hidden = false;
+        showIdle();
+    }
+
+    // Idle answers say whose turn it is, and take no tap.
+    function showIdle() {
+        if (idle === null) {
+            delete box.dataset.idle;
+            caption.textContent = asked;
+        } else {
+            box.dataset.idle = "true";
+            caption.textContent = idle;
+        }
+        for (const b of list.querySelectorAll("button")) {
+            b.disabled = idle !== null;
+        }
     }
 
     function answersFor(question) {
@@ -113,6 +133,7 @@ export function createAnswers(box, type, { onTapped = () => {} } = {}) {
 
     function hide() {
         list.replaceChildren();
+        asked = "";
         caption.textContent = "";
         delete box.dataset.kind;
         box.style.minHeight = "";
@@ -151,5 +172,17 @@ export function createAnswers(box, type, { onTapped = () => {} } = {}) {
             hide();
         },
         question: () => questions.snapshot(),
+        // Another is to answer (words: whose turn it is; typed: keys of the player's that were
+        // not sent for it, said too), or with null, the player again.
+        idle(words, typed = "") {
+            const keys = typed.replace(/[\x00-\x08\x0b-\x0c\x0e-\x1f\x7f]/g, "")
+                .replace(/[\r\n]/g, "\u23ce");
+            const next = words === null ? null
+                : keys === "" ? words : `${words} Not sent: ${keys}`;
+            if (next !== idle) {
+                idle = next;
+                showIdle();
+            }
+        },
     };
 }
