@@ -160,17 +160,26 @@ function turnNow() {
     }
     return versus.state().answering ? "The computer is choosing\u2026" : mine;
 }
+let roomRole = null;
 function turnChanged() {
     if (!turnsReady) {
         return;
     }
     versus.inRoom(relayRoom.whoPlays(board.state().fight));
     gate.set(turnNow());
-    document.documentElement.dataset.turnIdle = String(gate.others);
+    const idle = String(gate.others);
+    if (document.documentElement.dataset.turnIdle !== idle) {
+        document.documentElement.dataset.turnIdle = idle;
+    }
     if (!gate.others) {
         answers.idle(null);
     }
-    strip.refresh();
+    // The fighters' players are named anew where the room's role changed.
+    const role = relayRoom.state().role;
+    if (role !== roomRole) {
+        roomRole = role;
+        strip.refresh();
+    }
 }
 turnsReady = true;
 turnChanged();
