@@ -191,6 +191,7 @@ const session = createKeptSession(window, {
     box: byId("kept"),
     ready: () => game.module !== null,
     result: () => summary(board.fights()),
+    ahead: () => game.typing.aheadLines(),
     room: roomIn(window.location),
     leaveRoom: () => relayRoom.leave(),
     replace: (lines) => {
@@ -283,6 +284,7 @@ game.listen({
         }
     },
     read: (text) => recipes.read(text),
+    typedAhead: () => session.typedAhead(),
     sent(line) {
         session.sent(line);
         relayRoom.sent(line);
