@@ -4,7 +4,8 @@
 // the room's socket, its controls and what they say, and says whose turn it is, for the keys
 // (TurnGate) to go on only on the player's own.
 import {
-    RelayRoom, largest, mask, relayAddress, roomIn, roomLink, smallest, socketAddress, takesLine,
+    RelayRoom, closeCodes, largest, mask, relayAddress, roomIn, roomLink, smallest, socketAddress,
+    takesLine,
 } from "./relay_room.js";
 
 // Keys that edit a line, let through on the player's turn with the digits and the minus sign.
@@ -182,12 +183,12 @@ export function createPlayFriend(box, page) {
                 return;
             }
             socket = null;
-            if (event.code === 4000) {
+            if (event.code === closeCodes.idle) {
                 end(idle === null ? "The room has ended: nobody played in it for too long."
                     : `The room has ended: nobody played in it for ${lasting(idle)}.`);
-            } else if (event.code === 4001) {
+            } else if (event.code === closeCodes.replaced) {
                 end("This room is now played on another tab or screen.");
-            } else if (event.code === 4004) {
+            } else if (event.code === (closeCodes.gone ?? 4004)) {
                 end("The room is gone: the relay no longer has it.");
             } else if (joining !== null) {
                 // Lost: back to the same room, with the same key, each wait longer than the

@@ -9,13 +9,21 @@
 // it, shown masked, so that they come to the guest's question, and are played again from the
 // room's lines once both answers are in.
 
+// The relay's protocol, written once for the relay and the page: its patterns, the numbers a
+// line may hold, the close codes.
+import protocol from "../../relay/protocol.json" with { type: "json" };
+
+const whole = (pattern) => new RegExp(`^(?:${pattern})$`);
+
 // A line a player may send in a room: one decimal number (what the game reads), as the relay
 // takes it.
-export const lineText = /^-?[0-9]{1,11}$/;
+export const lineText = whole(protocol.patterns.number);
 // The numbers the game reads as an answer: its 32-bit range. A number beyond it the game
 // refuses and asks again, which in a room would let the next line go on out of its turn.
-export const smallest = -2147483648;
-export const largest = 2147483647;
+export const [smallest, largest] = protocol.numberRange;
+// The codes a relay closes a screen's connection with.
+export const closeCodes = protocol.close;
+const roomCode = whole(protocol.patterns.room);
 
 // Whether a line (without its line end) is one the game takes as one answer.
 export function takesLine(text) {
@@ -29,7 +37,7 @@ export function takesLine(text) {
 export const standIn = "0\n";
 export const mask = "*";
 
-const exchanges = new Set(["direct", "special", "magic"]);
+const exchanges = new Set(protocol.exchanges);
 
 // The relay's address: the page's ?relay=ws://HOST:PORT, else the site's own host at /relay
 // (null for a page opened from disk, which has no host).
@@ -48,7 +56,7 @@ export function relayAddress(location) {
 // of the relay that holds it and a dot where there are several.
 export function roomIn(location) {
     const code = new URLSearchParams(location.search).get("room") ?? "";
-    return /^(?:[a-z0-9]{1,8}\.)?[A-Za-z0-9_-]{22}$/.test(code) ? code : null;
+    return roomCode.test(code) ? code : null;
 }
 
 // The link that opens this room, with the relay the page was given, if any.
