@@ -22,8 +22,11 @@ const statBudget = 20;
 const typedKinds = new Set(["streinght", "agility"]);
 
 // box: the answers' element, with a caption (.answers-caption) and a list (.answers-list).
-// onTapped(): told after a tap, for the focus to go where typing goes on.
-export function createAnswers(box, type, { onTapped = () => {} } = {}) {
+// onTapped(): told after a tap, for the focus to go where typing goes on. oneLineAQuestion():
+// whether typing gives the game one line at each question (with another at the table), so
+// that a build's Agility is typed with its Streinght, in its turn.
+export function createAnswers(box, type, { onTapped = () => {},
+                                           oneLineAQuestion = () => false } = {}) {
     const questions = new QuestionState();
     const document = box.ownerDocument;
     const caption = box.querySelector(".answers-caption");
@@ -35,8 +38,15 @@ export function createAnswers(box, type, { onTapped = () => {} } = {}) {
     // The Agility of the build tapped at Streinght, typed once the game asks for it.
     let agility = null;
     const taps = listenForTaps(list, "button[data-answer]", (button) => {
-        type(`${eraseLine}${button.dataset.answer}\r`);
-        agility = button.dataset.agility === undefined ? null : button.dataset.agility;
+        const build = button.dataset.agility;
+        if (build !== undefined && oneLineAQuestion()) {
+            // Both at once, each given as its question comes, in the order of all typed.
+            type(`${eraseLine}${button.dataset.answer}\r${eraseLine}${build}\r`);
+            agility = null;
+        } else {
+            type(`${eraseLine}${button.dataset.answer}\r`);
+            agility = build === undefined ? null : build;
+        }
         button.blur();
         onTapped();
     });

@@ -128,7 +128,8 @@ const board = createBoard(byId("slots"), byId("fight"), byId("fight-news"),
 // Who plays which fighter: the room's players, else the computer and the player.
 const playerOf = (slot) => relayRoom.playerOf(slot, board.state().fight) ?? versus.playerOf(slot);
 const strip = createFightStrip(byId("fight-strip"), { playerOf });
-const answers = createAnswers(byId("answers"), type, { onTapped: focusGame });
+const answers = createAnswers(byId("answers"), type, { onTapped: focusGame,
+                                                       oneLineAQuestion: () => gate.turn !== free });
 const keypad = createKeypad(byId("keypad"), type, byId("keypad-ask"));
 const endControl = createEndControl(byId("end-ask"), byId("end-confirm"), {
     // The player's own end, even while another's answer is on its way.

@@ -398,7 +398,7 @@ export function createPlayFriend(box, page) {
         whoPlays: (fight) => (room.playing || joining !== null
             ? whoPlays(room.role || "watcher", fight) : null),
         // For scripts and tests.
-        state: () => ({ role: room.role, turn: turn(), connects, ended,
+        state: () => ({ role: room.role, turn: turn(), connects, ended, wait: room.wait,
                         claimed: room.claimed, status: status.hidden ? "" : status.textContent }),
         // The game plays: a room in the page's address is joined.
         start() {
