@@ -54,6 +54,8 @@ export function createAnswers(box, type, { onTapped = () => {},
     // While another is to answer (the computer, a friend), the words of whose turn it is, and
     // the keys that were not sent for it; null on the player's own turn.
     let idle = null;
+    let idleWords = null;
+    let refused = "";
     let asked = "";
 
     function button({ answer, text, empty, build }) {
@@ -187,8 +189,12 @@ export function createAnswers(box, type, { onTapped = () => {},
         idle(words, typed = "") {
             const keys = typed.replace(/[\x00-\x08\x0b-\x0c\x0e-\x1f\x7f]/g, "")
                 .replace(/[\r\n]/g, "\u23ce");
+            // The keys not sent add up while the turn is the same one (the last few shown).
+            refused = words === null ? "" : (words === idleWords ? refused + keys : keys)
+                .slice(-24);
+            idleWords = words;
             const next = words === null ? null
-                : keys === "" ? words : `${words} Not sent: ${keys}`;
+                : refused === "" ? words : `${words} Not sent: ${refused}`;
             if (next !== idle) {
                 idle = next;
                 showIdle();
