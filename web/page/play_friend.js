@@ -228,8 +228,13 @@ export function createPlayFriend(box, page) {
             // The address stays; the room plays on.
         }
         page.enterRoom?.(code);
+        const first = room.role === null;
         if (role !== room.role) {
             room.role = role;
+        }
+        if (first) {
+            // The room's news where the player looks, once it is drawn.
+            queueMicrotask(() => status.scrollIntoView?.({ block: "nearest" }));
         }
     }
 
