@@ -450,6 +450,66 @@ def keys_in_a_room(context, browsers, relay) -> list:
     return problems
 
 
+# The rectangles of elements (null where none is drawn), against the window, at one moment.
+PLACES_JS = """
+return arguments[0].map((s) => {
+    const e = document.querySelector(s);
+    const r = e && e.getClientRects().length ? e.getBoundingClientRect() : null;
+    return r && {top: r.top, bottom: r.bottom, left: r.left, right: r.right,
+                 inView: r.top >= 0 && r.left >= 0 && r.bottom <= innerHeight &&
+                         r.right <= innerWidth};
+});"""
+
+
+def in_view(page, selectors: list, when: str) -> list:
+    places = page.js(PLACES_JS, selectors)
+    return [f"{when}: {s} at {p}" for s, p in zip(selectors, places)
+            if p is None or not p["inView"]]
+
+
+def on_phones(context, relay_program, guest_browser) -> list:
+    relay = Relay(program=relay_program)
+    try:
+        return [p for screen in harness.PHONES
+                for p in room_on_a_phone(context, relay, screen, guest_browser)]
+    finally:
+        relay.stop()
+
+
+def room_on_a_phone(context, relay, screen, guest_browser) -> list:
+    """On each phone, by a finger: Play a friend and the computer's toggle in view as the
+    page opens; the room's status, its link and Copy link in view at once after Play a
+    friend; and at the friend's turn, whose turn it is said in the answers' own box, in view,
+    with the answers idle."""
+    browser = harness.Browser(f"room-{screen.name}", setup=harness.touch_screen(screen))
+    problems = []
+    try:
+        host = harness.Page(browser.driver, f"{context.url}?relay={relay.url}")
+        host.wait()
+        problems += in_view(host, ['[data-action="play-friend"]', TOGGLE], screen.name)
+        harness.tap(host.driver, '[data-action="play-friend"]')
+        link = harness.wait_until(lambda: host.js("return window.arenaRoomLink()"),
+                                  "the room's link", host.seen)
+        host.frames(2)
+        problems += in_view(host, ["#room-status", "#room-link", '[data-action="room-copy"]'],
+                            f"{screen.name}, the room opened")
+        guest = harness.Page(guest_browser.driver, link)
+        harness.wait_until(lambda: room_state(guest)["role"] == "guest", "the guest",
+                           guest.seen)
+        host.js("window.arenaType(arguments[0])", "".join(t + "\r" for t in SETUP + ["4"]))
+        at_line(host, len(SETUP) + 1)
+        host.frames(2)
+        state = room_state(host)
+        if not state["caption"].startswith("Your friend's turn") or state["live"]:
+            problems.append(f"{screen.name}, the friend's turn: {state['caption']!r}, "
+                            f"{state['live']} answers live")
+        problems += in_view(host, ["#answers .answers-caption"],
+                            f"{screen.name}, the friend's turn")
+    finally:
+        browser.quit()
+    return problems
+
+
 class FakeRelay:
     """A relay of the test's own, on 127.0.0.1 on a free port, in a thread of this process:
     each connection is played by script(relay, socket, index), which speaks the protocol as a
@@ -641,6 +701,8 @@ def tests(args, context):
         lambda: full_speed(context, browsers, args.relay)
     yield "keys in a room: Enter alone, a minus sign, a second tab", \
         lambda: room_keys(context, browsers, args.relay)
+    yield "the room on a phone: its controls and news in view", \
+        lambda: on_phones(context, args.relay, BROWSERS[1])
     yield "hostile: a host's page claims the guest's question", \
         lambda: host_claims_the_guests_question(context, BROWSERS[1].driver)
     yield "a room gone: said, no more tries, the player's own game back", \
