@@ -432,25 +432,27 @@ export function createPlayFriend(box, page) {
         },
         // Typed keys (on the player's turn, TurnGate sees to it): as they are outside a room;
         // in one, only a number the game takes, and Enter only after one; whatever is not
-        // taken is said.
+        // taken is said. False when a line end typed was not given to the game.
         type(data) {
             if (!room.playing && joining === null) {
                 page.typeRaw(data);
-                return;
+                return true;
             }
+            let given = true;
             for (const c of data) {
                 if (!room.canType || ended !== null) {
-                    return;
+                    return given;
                 }
                 const why = refusal(c);
                 if (why !== null) {
                     note = why;
+                    given = !(c === "\r" || c === "\n");
                     show();
                     continue;
                 }
                 if (note !== "") {
+                    // Said again at the next change.
                     note = "";
-                    show();
                 }
                 if (c === "\r" || c === "\n") {
                     if (room.standIn !== null) {
@@ -462,6 +464,7 @@ export function createPlayFriend(box, page) {
                     page.typeRaw(c);
                 }
             }
+            return given;
         },
         // A line the game was given through the typing.
         sent(line) {

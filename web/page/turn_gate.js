@@ -18,7 +18,8 @@ export const mine = "mine";
 export const hold = "hold";
 
 export class TurnGate {
-    // pass(text): keys for the game, in order. told(words, text): at another's turn, the keys
+    // pass(text): keys for the game, in order; false when the line they end was not given
+    // to the game (refused where it went). told(words, text): at another's turn, the keys
     // not sent (text, "" when none was waiting) and the words of whose turn it is.
     constructor({ pass, told = () => {} }) {
         Object.assign(this, { pass, told });
@@ -26,6 +27,9 @@ export class TurnGate {
         // Keys typed and not passed yet, in order.
         this.pending = "";
         this.feeding = false;
+        // A line was given for the question the page last said was the player's: until the
+        // page says the game no longer waits on it, that question is answered.
+        this.spent = false;
     }
 
     // Whether the turn is another's.
@@ -34,6 +38,12 @@ export class TurnGate {
     }
 
     set(turn) {
+        if (turn === mine && this.spent) {
+            return;
+        }
+        if (turn !== mine) {
+            this.spent = false;
+        }
         if (turn === this.turn) {
             return;
         }
@@ -69,14 +79,24 @@ export class TurnGate {
         try {
             while (this.pending !== "" && (this.turn === free || this.turn === mine)) {
                 let keys = this.pending;
+                let line = false;
                 if (this.turn === mine) {
                     const end = keys.search(lineEnd);
                     if (end >= 0) {
                         keys = keys.slice(0, end + 1);
+                        // One line for this question: the next waits for the page to say
+                        // whose the next question is (set()), however late the game takes it.
+                        line = true;
+                        this.turn = hold;
+                        this.spent = true;
                     }
                 }
                 this.pending = this.pending.slice(keys.length);
-                this.pass(keys);
+                if (this.pass(keys) === false && line && this.spent) {
+                    // Not given: the question is still the player's.
+                    this.spent = false;
+                    this.turn = mine;
+                }
             }
         } finally {
             this.feeding = false;

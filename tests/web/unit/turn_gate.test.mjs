@@ -13,7 +13,7 @@ function table(turn = mine) {
     const gate = new TurnGate({
         pass: (text) => {
             passed.push(text);
-            if (gate.turn === mine && /[\r\n\x04]/.test(text)) {
+            if (gate.turn !== free && /[\r\n\x04]/.test(text)) {
                 gate.set(hold);
             }
         },
@@ -93,4 +93,27 @@ test("a new game drops what was typed for the last one", () => {
     gate.set(mine);
     gate.type("");
     assert.deepEqual(passed, []);
+});
+
+test("one line a question even where the game takes it later, or not at all", () => {
+    // A game that does not stop waiting at once (its typing busy): the page says the
+    // question is the player's again before the game has taken the line.
+    const passed = [];
+    const gate = new TurnGate({ pass: (text) => passed.push(text) });
+    gate.set(mine);
+    gate.type("3\r1\r4\r");
+    assert.deepEqual(passed, ["3\r"]);
+    gate.set(mine);
+    assert.deepEqual(passed, ["3\r"], "the same question, answered");
+    // The game took it, and asks the player again: the next line.
+    gate.set(hold);
+    gate.set(mine);
+    assert.deepEqual(passed, ["3\r", "1\r"]);
+    // A line refused where it goes (Enter alone in a room) is no answer: the keys after it
+    // go on at the same question.
+    const given = [];
+    const refusing = new TurnGate({ pass: (text) => given.push(text) && text !== "\r" });
+    refusing.set(mine);
+    refusing.type("\r4\r0\r");
+    assert.deepEqual(given, ["\r", "4\r"]);
 });
