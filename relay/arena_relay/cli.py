@@ -5,6 +5,7 @@ import argparse
 import asyncio
 import logging
 import math
+import re
 import resource
 import signal
 import sys
@@ -15,6 +16,7 @@ import websockets
 from .limits import Limits
 from .protocol import MAX_MESSAGE, SHARD, is_shard
 from .server import Relay
+from .store import StoreDown
 
 NAME = "arena-relay"
 
@@ -70,6 +72,20 @@ def shard(text: str) -> str:
     return text
 
 
+def store_url(text: str) -> str:
+    """redis://HOST:PORT (redis://:PASSWORD@HOST:PORT for a Redis with requirepass), or
+    several of them separated by commas (rooms spread over them)."""
+    for one in text.split(","):
+        match = re.fullmatch(
+            r"redis://(?:[A-Za-z0-9._~-]*:[A-Za-z0-9._~-]+@)?"
+            r"([A-Za-z0-9.-]+|\[[0-9A-Fa-f:]+\]):([0-9]{1,5})(/[0-9]{1,2})?", one)
+        if match is None or not 1 <= int(match.group(2)) <= 65535:
+            raise argparse.ArgumentTypeError(f"{one.split('@')[-1]!r} is not redis://HOST:PORT")
+    if len(text.split(",")) > 64:
+        raise argparse.ArgumentTypeError("at most 64 Redis")
+    return text
+
+
 def parse(argv, limits: Limits):
     parser = Parser(prog=NAME, description="The relay between two screens of one game.")
     parser.add_argument("--bind", default="127.0.0.1",
@@ -81,6 +97,10 @@ def parse(argv, limits: Limits):
     parser.add_argument("--idle", type=seconds, default=limits.idle,
                         help="seconds after which a room with no message ends "
                         f"(default {limits.idle:g})")
+    parser.add_argument("--store", default=None, type=store_url,
+                        help="redis://HOST:PORT: rooms kept in that Redis, shared by every "
+                        "relay that names it; several, separated by commas: the rooms spread "
+                        "over them by their code (default: in this relay's memory)")
     parser.add_argument("--shard", default=None, type=shard,
                         help="this relay's name among several, before each room's code and a "
                         "dot, for a load balancer to route by (1 to 8 of a-z and 0-9)")
@@ -89,25 +109,36 @@ def parse(argv, limits: Limits):
 
 class Quiet(logging.Handler):
     """The libraries' complaints (a handshake cut short, no file descriptor left for a
-    connection) as one line each, at most once every 10 s for the same complaint: a storm of
-    them never floods the relay's standard error."""
+    connection) as one line each: the same complaint (its numbers aside) at most once every
+    `every` seconds, and at most `most` lines in that time in all, so that a storm of them
+    never floods the relay's standard error."""
 
-    def __init__(self, every: float = 10.0):
+    def __init__(self, every: float = 10.0, most: int = 5):
         super().__init__(logging.WARNING)
-        self.every = every
+        self.every, self.most = every, most
         self.said = {}
+        self.window = (-math.inf, 0)
 
     def emit(self, record):
-        text = record.getMessage()
-        if record.exc_info and record.exc_info[1] is not None:
-            text += f": {record.exc_info[1]}"
-        text = " ".join(text.split())[:200]
+        try:
+            text = record.getMessage()
+            if record.exc_info and record.exc_info[1] is not None:
+                text += f": {record.exc_info[1]}"
+        except Exception:  # a record that cannot even be written is dropped
+            return
+        text = " ".join(text.split())[:300]
+        kind = re.sub(r"0x[0-9a-f]+|[0-9]+", "#", text)[:100]
         now = time.monotonic()
-        if now - self.said.get(text, -math.inf) < self.every:
+        start, count = self.window
+        if now - start >= self.every:
+            start, count = now, 0
+        if count >= self.most or now - self.said.get(kind, -math.inf) < self.every:
+            self.window = (start, count)
             return
         if len(self.said) > 1000:
             self.said.clear()
-        self.said[text] = now
+        self.said[kind] = now
+        self.window = (start, count + 1)
         print(f"{NAME}: {text}", file=sys.stderr, flush=True)
 
 
@@ -134,7 +165,11 @@ def connections(limits: Limits) -> Limits:
         pass
     if soft == resource.RLIM_INFINITY:
         soft = 1 << 20
-    return limits.replace(connections=max(1, soft - 64))
+    return limits.replace(connections=max(1, soft - min(64, soft // 4)))
+
+
+class Unreachable(Exception):
+    """What the relay needs at its start is not there: said in one line, status 2."""
 
 
 def url(bind: str, port_number: int) -> str:
@@ -143,21 +178,36 @@ def url(bind: str, port_number: int) -> str:
 
 
 async def run(args, limits: Limits) -> None:
-    relay = Relay(limits, args.shard or "")
+    if args.store:
+        from .redis_store import store
+        # Rooms shared by relays, maybe on other machines: their times are the wall clock's.
+        relay = Relay(limits, args.shard or "", store=store(limits, args.store),
+                      clock=time.time)
+        try:
+            await relay.store.ready()
+        except StoreDown:
+            await relay.store.close()
+            # Said without a password it may carry.
+            shown = re.sub(r"//[^@/,]*@", "//", args.store)
+            raise Unreachable(f"the store at {shown} cannot be reached") from None
+    else:
+        relay = Relay(limits, args.shard or "")
     loop = asyncio.get_running_loop()
     stop = loop.create_future()
+    server = None
 
     def on_signal():
         if stop.done():
             # A second signal: every connection dropped now.
-            relay.drop_all()
+            relay.drop_all(getattr(server, "websockets", ()))
         else:
             stop.set_result(None)
 
     for sig in (signal.SIGINT, signal.SIGTERM):
         loop.add_signal_handler(sig, on_signal)
     server = await websockets.serve(relay.serve, args.bind, args.port, max_size=MAX_MESSAGE,
-                                    max_queue=8, compression=None,
+                                    max_queue=limits.read_queue, compression=None,
+                                    write_limit=limits.socket_buffer,
                                     close_timeout=limits.close_timeout,
                                     process_request=relay.admit)
     port_number = server.sockets[0].getsockname()[1]
@@ -169,9 +219,11 @@ async def run(args, limits: Limits) -> None:
         sweeper.cancel()
         server.close()
         try:
-            await asyncio.wait_for(server.wait_closed(), limits.close_timeout + 1)
+            await asyncio.wait_for(asyncio.shield(server.wait_closed()), limits.shutdown)
         except asyncio.TimeoutError:
-            relay.drop_all()
+            # Screens that have not answered the close: dropped.
+            relay.drop_all(getattr(server, "websockets", ()))
+            await server.wait_closed()
         await relay.store.close()
 
 
@@ -183,5 +235,8 @@ def main(argv=None, limits: Limits = Limits()) -> int:
         asyncio.run(run(args, limits))
     except OSError as error:
         print(f"{NAME}: {error.strerror or error}", file=sys.stderr)
+        return 2
+    except Unreachable as error:
+        print(f"{NAME}: {error}", file=sys.stderr)
         return 2
     return 0

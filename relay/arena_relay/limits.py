@@ -21,9 +21,10 @@ class Limits:
     rate: float = 20.0
     burst: float = 60.0
     # Each player of a room (whatever connection it is on, so that joining again starts with
-    # what was left): the questions and lines it sends a second, and at once.
-    player_rate: float = 10.0
-    player_burst: float = 40.0
+    # what was left): the questions and lines it sends a second, and at once (a whole game is
+    # about 2 a line, 5,000 for a long one).
+    player_rate: float = 20.0
+    player_burst: float = 120.0
     # Each room: the bytes of welcomes it sends a second, and at once (a full room's welcome is
     # about 150 KB): joins and rejoins beyond it are closed, to try again later.
     welcome_rate: float = 64 * 1024
@@ -36,9 +37,14 @@ class Limits:
     # Connections at once (beyond them a new one is closed at once); 0: from the process's
     # limit of open files, less a margin.
     connections: int = 0
-    # How long a closing handshake is waited for before the connection is dropped (a rejoin's
-    # old connection, the shutdown).
-    close_timeout: float = 2.0
+    # How long a closing handshake is waited for before the connection is dropped (the old
+    # connection of a player joined again, one closed for its rate), and, at the shutdown, how
+    # long the screens have to answer theirs.
+    close_timeout: float = 5.0
+    shutdown: float = 2.0
+    # Messages read from a connection and not yet taken by the relay: beyond them, the relay
+    # reads no more from it until it has taken them.
+    read_queue: int = 8
     # Between two sweeps for idle rooms, at most.
     sweep: float = 60.0
 

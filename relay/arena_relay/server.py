@@ -7,6 +7,7 @@ beyond either bound is let go at once (its connection dropped), and its room goe
 
 import asyncio
 import collections
+import http
 import json
 import secrets
 import socket as sockets
@@ -16,8 +17,8 @@ import websockets
 
 from .limits import Limits
 from .protocol import CLOSE, is_code, is_token
-from .room import Refused, Room, dumps, spend, token
-from .store import MemoryStore
+from .room import Gone, Refused, Room, dumps, spend, token
+from .store import MemoryStore, StoreDown
 
 
 class Member:
@@ -114,10 +115,16 @@ class Relay:
         self.name = secrets.token_hex(4)
         self.counter = 0
 
-    def admit(self, _path, _headers):
-        """websockets' process_request: a connection beyond the limit is refused at once."""
+    def admit(self, path, _headers):
+        """websockets' process_request: a connection beyond the limit is refused at once; a
+        load balancer's health check (GET /health) is answered."""
+        if path == "/health":
+            return (http.HTTPStatus.OK, [("Content-Type", "text/plain"), ("Connection", "close")],
+                    b"ok\n")
         if self.limits.connections and len(self.members) >= self.limits.connections:
-            return (503, [("Connection", "close")], b"the relay is full\n")
+            # websockets writes the status with its phrase: an HTTPStatus, not a number.
+            return (http.HTTPStatus.SERVICE_UNAVAILABLE, [("Connection", "close")],
+                    b"the relay is full\n")
         return None
 
     async def serve(self, socket, _path=None):
@@ -134,24 +141,29 @@ class Relay:
         try:
             async for raw in socket:
                 if member.gone:
-                    break
+                    # Closing: what still comes is read and dropped, or the library, its
+                    # queue of messages full, would stop reading before the screen's close.
+                    continue
                 if not spend(member.budget, self.clock(), self.limits.rate, self.limits.burst):
                     member.close(CLOSE["tooMany"], "too many messages")
-                    break
+                    continue
                 try:
                     await self.take(member, raw)
                 except Refused as why:
                     member.push(dumps({"t": "error", "why": str(why)}))
+                except StoreDown as why:
+                    # Nothing of the message was taken: the screen joins again later.
+                    member.close(CLOSE["tryLater"], str(why))
         except websockets.ConnectionClosed:
             pass
         finally:
-            self.members.discard(member)
             member.gone = True
             member.ready.set()
             await self.leave(member)
             if member.closed is not None:
                 # The handler's end would close the connection itself, with another code.
                 await member.closed
+            self.members.discard(member)
 
     async def take(self, member: Member, raw) -> None:
         if not isinstance(raw, str):
@@ -194,12 +206,27 @@ class Relay:
         member.code = code
         screens = self.local.setdefault(code, set())
         if not screens:
-            await self.store.watch(code)
+            try:
+                await self.store.watch(code)
+            except StoreDown:
+                member.code = None
+                if not self.local.get(code):
+                    self.local.pop(code, None)
+                raise
+        screens = self.local.setdefault(code, set())
         screens.add(member)
         now = self.clock()
         try:
             outcome = await self.store.apply(code, lambda room: room.join(member.conn, key, now))
-        except Refused:
+        except Gone as why:
+            await self.forget(member)
+            if key is None:
+                raise
+            # A player back to a room the store no longer has: its page stops trying.
+            member.push(dumps({"t": "error", "why": str(why)}))
+            member.close(CLOSE["gone"], str(why))
+            return
+        except (Refused, StoreDown):
             await self.forget(member)
             raise
         if outcome.role is None:
@@ -232,7 +259,7 @@ class Relay:
         if role is not None:
             try:
                 await self.store.apply(code, lambda room: room.leave(member.conn, role))
-            except Refused:
+            except (Refused, StoreDown):
                 pass
 
     def deliver(self, code: str, out: list) -> None:
@@ -274,7 +301,12 @@ class Relay:
             await asyncio.sleep(min(self.limits.sweep, self.limits.idle / 4))
             await self.store.sweep(self.clock())
 
-    def drop_all(self) -> None:
+    def drop_all(self, sockets=()) -> None:
+        """Every connection dropped at once: this relay's screens, and `sockets` (the
+        server's, some perhaps still in their opening handshake)."""
         for member in list(self.members):
             member.let_go()
+        for socket in list(sockets):
+            if socket.transport is not None:
+                socket.transport.abort()
 

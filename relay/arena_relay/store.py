@@ -15,15 +15,21 @@ A store's face, in the order the server calls it:
                                  appended, the room kept, then the outcome's `out` delivered;
                                  for a join (outcome.role set) the welcome is made in the same
                                  change (room.welcomed(role, lines)) and delivered first, to
-                                 the joining connection ("conn:" + outcome.conn). Refused("no such room") when it is
-                                 gone; a rule that raises changes nothing.
+                                 the joining connection ("conn:" + outcome.conn). Gone("no such
+                                 room") when it is gone; a rule that raises changes nothing.
+                                 StoreDown, from any of them, when the store cannot be reached
+                                 just now.
     await store.unwatch(code)    after this relay's last screen left the room
     await store.sweep(now)       ends the rooms idle at `now`: each told {"close": 4000}
     await store.close()          at the end
 
 The in-memory store below is the default: one relay, its rooms in its own memory."""
 
-from .room import Outcome, Refused, Room, closing
+from .room import Gone, Outcome, Refused, Room, closing
+
+
+class StoreDown(Exception):
+    """The store cannot be reached just now: the screen is closed, to try again later."""
 
 
 class MemoryStore:
@@ -52,7 +58,7 @@ class MemoryStore:
     async def apply(self, code: str, rule) -> Outcome:
         room = self.rooms.get(code)
         if room is None:
-            raise Refused("no such room")
+            raise Gone("no such room")
         outcome = rule(room)
         text = self.texts[code]
         for line in outcome.lines:

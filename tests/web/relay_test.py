@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Two browsers and a watcher playing one game through relay/arena-relay (headless Chromium,
-Selenium; the relay on 127.0.0.1 on a free port, started and stopped here).
+"""Two browsers and a watcher playing one game through relay/arena-relay (Selenium; each of
+them in the run's engine, or in the engines --engines names, one of them host and guest in two
+engines; the relay on 127.0.0.1 on a free port, started and stopped here).
 
 - A whole game: the host builds two Wariors and makes them fight, the guest answers the second
   hero's bonus; at every wait the host's, the guest's and the watcher's screens are the same
@@ -15,7 +16,8 @@ Selenium; the relay on 127.0.0.1 on a free port, started and stopped here).
   them on any screen, the game plays on.
 
 Prints one verdict per test, then "N cases, F failed". Run by ctest (ctest --preset web).
-Usage: relay_test.py SITE_DIR NATIVE_GAME CASES_DIR RELAY [--only TEXT]"""
+Usage: relay_test.py SITE_DIR NATIVE_GAME CASES_DIR RELAY [--engine E | --engines H,G,W]
+       [--only TEXT]"""
 
 import asyncio
 import json
@@ -61,11 +63,13 @@ def room_state(page) -> dict:
                 lines: window.arenaLines().length};""", ROOM, TOGGLE)
 
 
-def masked(screen: str, answer: str) -> str:
+def masked(screen: str, answer: str) -> str | None:
     """The screen with the last answer typed on it masked, as another screen shows it while
-    it is held: the answer stands at the end of the line before the last."""
+    it is held: the answer stands at the end of the line before the last (None while the
+    screen is not there yet: its game has not taken the answer)."""
     lines = screen.split("\n")
-    assert lines[-2].endswith(":" + answer), lines[-2:]
+    if len(lines) < 2 or not lines[-2].endswith(":" + answer):
+        return None
     lines[-2] = lines[-2][: -len(answer)] + MASK * len(answer)
     return "\n".join(lines)
 
@@ -92,7 +96,7 @@ class Table:
             screens = {role: p.screen() for role, p in self.pages.items()}
             host = screens["host"]
             others = masked(host, held) if held is not None else host
-            if screens["guest"] != others or screens["watcher"] != others:
+            if others is None or screens["guest"] != others or screens["watcher"] != others:
                 return None
             turn = turns.pop()
             # Only the one whose turn it is may type, once the relay agrees.
@@ -103,7 +107,14 @@ class Table:
         return harness.wait_until(same, "the three screens at the same wait", self.seen)
 
     def answer(self, role: str, text: str) -> None:
-        self.pages[role].js("window.arenaType(arguments[0])", text + "\r")
+        """Types the answer on the player's screen, and waits until its game has taken it (or,
+        for an answer that waits on a held one, the room's lines): the next wait is then the
+        next question's, never this one's again."""
+        page = self.pages[role]
+        before = page.js("return window.arenaLines().length")
+        page.js("window.arenaType(arguments[0])", text + "\r")
+        harness.wait_until(lambda: page.js("return window.arenaLines().length") > before,
+                           f"the {role}'s answer {text!r} taken", self.seen)
 
 
 def hostile(relay_url: str, code: str) -> list:
@@ -695,7 +706,12 @@ def waits_grow(context, driver) -> list:
 
 def tests(args, context):
     browsers = [BROWSERS[0], BROWSERS[1], BROWSERS[2]]
-    yield "two browsers and a watcher through the relay", \
+    engines = args.engines.split(",") if args.engines else [context.engine] * 3
+    if len(engines) != 3 or not set(engines) <= set(harness.ENGINES):
+        raise SystemExit(f"--engines: three of {', '.join(harness.ENGINES)}, not {args.engines!r}")
+    for browser, engine in zip(browsers, engines):
+        browser.engine = engine
+    yield f"two browsers and a watcher through the relay ({', '.join(engines)})", \
         lambda: whole_game(context, browsers, args.relay)
     yield "typed at full speed, a build among it, and the friend's keys", \
         lambda: full_speed(context, browsers, args.relay)
@@ -716,4 +732,7 @@ def tests(args, context):
 BROWSERS = [harness.Browser("host"), harness.Browser("guest"), harness.Browser("watcher")]
 
 if __name__ == "__main__":
-    sys.exit(harness.main(__doc__, BROWSERS, tests, extra=[("relay", {})]))
+    sys.exit(harness.main(__doc__, BROWSERS, tests, extra=[
+        ("relay", {}),
+        ("--engines", {"default": "", "help": "the host's, the guest's and the watcher's "
+                       "engines, HOST,GUEST,WATCHER (by default --engine's for all three)"})]))

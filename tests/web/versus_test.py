@@ -313,12 +313,18 @@ def tests(args, context) -> list:
                   pathlib.Path(args.axe).read_text())
     named = [(f"versus.game.{name}", functools.partial(suite.session, name))
              for name, _ in SESSIONS]
-    return named + [("versus.toggle_and_words", suite.toggle_and_words),
-                    ("versus.the_computers_turn", suite.the_computers_turn),
-                    ("versus.kept_undo_share", suite.kept_undo_share),
-                    ("versus.phone_taps", suite.phone_taps),
-                    ("versus.axe.desktop", functools.partial(suite.accessibility, "desktop")),
-                    ("versus.axe.phone", functools.partial(suite.accessibility, "phone"))]
+    return harness.in_engine(
+        named + [("versus.toggle_and_words", suite.toggle_and_words),
+                 ("versus.the_computers_turn", suite.the_computers_turn),
+                 ("versus.kept_undo_share", suite.kept_undo_share),
+                 ("versus.phone_taps", suite.phone_taps),
+                 ("versus.axe.desktop", functools.partial(suite.accessibility, "desktop")),
+                 ("versus.axe.phone", functools.partial(suite.accessibility, "phone"))],
+        context.engine, CHROMIUM_ONLY)
+
+
+# A phone's touch screen, as Chromium emulates it.
+CHROMIUM_ONLY = ("versus.phone_taps", "versus.axe.phone")
 
 
 if __name__ == "__main__":

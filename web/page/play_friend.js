@@ -254,6 +254,9 @@ export function createPlayFriend(box, page) {
         if (room.claimed !== null) {
             return "Not played: another's page answered your question.";
         }
+        if (disputed()) {
+            return "The two pages see this question as different players': nobody answers it.";
+        }
         if (room.role === "watcher") {
             const who = room.whoseTurn;
             return who === "host" || who === "guest" ? `You are watching. ${words.watcher[who]}.`
@@ -267,6 +270,12 @@ export function createPlayFriend(box, page) {
             return `${words[room.role][wait.who]}.`;
         }
         return "hold";
+    }
+
+    // The relay says the players' pages disagree on whose the question waited on is.
+    function disputed() {
+        const { wait, turn: given } = room;
+        return wait !== null && given !== null && given.n === wait.n && given.who === "disputed";
     }
 
     function show() {
@@ -300,6 +309,9 @@ export function createPlayFriend(box, page) {
                     ? `${mask} stands for your friend's answer, shown once you have answered.`
                     : `${mask} stands for the host's answer, shown once the guest has answered.`);
             }
+        }
+        if (ended === null && room.playing && disputed()) {
+            parts.push("The pages disagree on whose question this is: nobody can answer it.");
         }
         if (note) {
             parts.push(note);

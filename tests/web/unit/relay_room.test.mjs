@@ -83,6 +83,9 @@ const menu = { question: { kind: "mainMenu" }, fight: null };
 const fight = { first: 1, second: 2, winner: null, refused: false };
 const bonus = (slot, exchange = "direct") => ({ question: { kind: "bonus", slot, exchange }, fight });
 
+// What the game is given of a room's actions (the messages for the relay left out).
+const played = (actions) => actions.filter((action) => !action.send);
+
 function welcomed(role, lines = [], extra = {}) {
     const room = new RelayRoom();
     const actions = room.message({ t: "welcome", room: code, role, key: "k", lines, held: null,
@@ -119,18 +122,24 @@ test("the host's page says whose each question is, once, and types only on its t
     assert.equal(room.whoseTurn, "over");
 });
 
-test("a guest's page asks nothing, and types on its own turn only when the relay agrees", () => {
+test("a guest's page says whose turn it sees, and types on its own only when the relay agrees",
+     () => {
     const { room } = welcomed("guest", ["1\n"]);
-    assert.deepEqual(room.waiting(true, bonus(1)), []);
+    assert.deepEqual(room.waiting(true, bonus(1, "direct")),
+                     [{ send: { t: "ask", n: 1, who: "host", x: "direct" } }]);
+    assert.deepEqual(room.waiting(true, bonus(1, "direct")), [], "said once");
     room.message({ t: "turn", n: 1, who: "host" }, []);
     assert.equal(room.canType, false);
     assert.deepEqual(room.message({ t: "lines", n: 1, lines: ["4\n"] }, []), [{ type: "4\n" }]);
     room.waiting(false, bonus(1));
     assert.deepEqual(room.sent("4\n"), []);
-    room.waiting(true, bonus(2));
-    // The relay says the host's turn: the pages disagree, nobody types.
-    room.message({ t: "turn", n: 2, who: "host" }, []);
-    assert.equal(room.canType, false);
+    assert.deepEqual(room.waiting(true, bonus(2)),
+                     [{ send: { t: "ask", n: 2, who: "guest", x: "direct" } }]);
+    // The relay says the host's turn, or that the pages disagree: nobody types.
+    for (const who of ["host", "disputed"]) {
+        room.message({ t: "turn", n: 2, who }, []);
+        assert.equal(room.canType, false, who);
+    }
     room.message({ t: "turn", n: 2, who: "guest" }, []);
     assert.equal(room.canType, true);
     assert.deepEqual(room.sent("0\n"), [{ send: { t: "line", n: 2, text: "0\n" } }]);
@@ -143,7 +152,7 @@ test("a held answer: a stand-in, the guest's answer to the relay only, then the 
         const { room } = welcomed(role, ["1\n", "2\n"]);
         // Given once the game waits on the held answer's question, not before.
         assert.deepEqual(room.message({ t: "held", n: 2 }, []), []);
-        assert.deepEqual(room.waiting(true, bonus(1)), [{ hidden: standIn }]);
+        assert.deepEqual(played(room.waiting(true, bonus(1))), [{ hidden: standIn }]);
         room.waiting(false, bonus(1));
         room.waiting(true, bonus(2));
         room.message({ t: "turn", n: 3, who: "guest" }, []);
@@ -175,7 +184,7 @@ test("welcomed again: the game goes again only where its lines are not the room'
         assert.deepEqual(got, actions, name);
         // The game's wait that follows: a held answer's stand-in then.
         if (at !== undefined) {
-            assert.deepEqual(room.waiting(true, bonus(1)), at, name);
+            assert.deepEqual(played(room.waiting(true, bonus(1))), at, name);
         }
     }
     // Back while the game had a stand-in: it goes again from the room's lines, and a new one.
@@ -185,7 +194,7 @@ test("welcomed again: the game goes again only where its lines are not the room'
     assert.deepEqual(room.message({ t: "welcome", room: code, role: "guest", key: null,
                                     lines: ["1\n"], held: 1, turn: null }, ["1\n"]),
                      [{ restart: ["1\n"] }]);
-    assert.deepEqual(room.waiting(true, bonus(1)), [{ hidden: standIn }]);
+    assert.deepEqual(played(room.waiting(true, bonus(1))), [{ hidden: standIn }]);
 });
 
 test("lines out of step and refusals: the room is joined again", () => {
