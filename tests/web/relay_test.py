@@ -166,8 +166,11 @@ def words_of_the_room(table, in_fight: bool) -> list:
         if role == "watcher" and s["live"]:
             problems.append(f"the watcher has {s['live']} answers to tap")
         if in_fight:
-            strip = page.js("return [...document.querySelectorAll('#fight .who')]"
-                            ".map((e) => e.textContent)")
+            # (Drawn at the page's next frame.)
+            strip = harness.wait_until(
+                lambda p=page: p.js("return [...document.querySelectorAll('#fight .who')]"
+                                    ".map((e) => e.textContent)"), "the board's fighters",
+                page.seen)
             if [name.split(" ", 2)[-1] for name in strip] != list(NAMES[role]):
                 problems.append(f"{role}'s board names the fighters {strip}")
     return problems
