@@ -14,7 +14,7 @@ npm=()
 command -v npm >/dev/null || npm=(npm)
 .ci/install_missing emscripten chromium chromium-driver webkit2gtk-driver xvfb firefox-esr \
     python3-selenium python3-websockets \
-    strace mandoc g++ cmake redis-server python3-redis haproxy \
+    strace mandoc g++ cmake redis-server python3-redis python3-hiredis haproxy \
     ninja-build "${npm[@]}"
 
 echo "== web page (emscripten): build/web/site/index.html"

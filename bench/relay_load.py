@@ -9,7 +9,7 @@ Prints the rooms held, the memory of each relay (its resident set, from /proc) a
 (its own count of the bytes it holds) with the rooms empty and with them all held, the CPU
 time of each process over the moves, and a move's round trip at the 50th and 99th percentile
 and the worst: from the moment one player's page sends its line until the other player's page
-has it, through the balancer and the relays (the host's ask that names the turn before each).
+has it, through the balancer and the relays (the two pages' asks that name the turn before each).
 The players are spread over WORKERS processes, so that the clients' own time weighs little on
 the figures; the load average is said beside them.
 
@@ -123,7 +123,11 @@ async def a_room_until(url, ready, start, until_box, period, samples, connecting
     while time.monotonic() < until_box["until"]:
         who = "host" if n % 2 == 0 else "guest"
         other = players["guest" if who == "host" else "host"]
-        await host.send(json.dumps({"t": "ask", "n": n, "who": who, "x": ""}))
+        # Both pages say whose turn it is, as the pages do; the turn is the room's once both
+        # have.
+        ask = json.dumps({"t": "ask", "n": n, "who": who, "x": ""})
+        await host.send(ask)
+        await guest.send(ask)
         await receive(players[who], "turn", n)
         sent = time.perf_counter()
         await players[who].send(json.dumps({"t": "line", "n": n, "text": "1\n"}))

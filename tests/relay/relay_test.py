@@ -524,6 +524,27 @@ class Hostile(unittest.IsolatedAsyncioTestCase):
                 self.assertNotIn("Traceback", err)
                 self.assertEqual(err, "")
 
+    async def test_connections_beyond_the_limit_refused_at_once(self):
+        relay = self.start(limits={"connections": 3})
+        held = [await self.screen(relay) for _ in range(3)]
+        with self.assertRaises(websockets.InvalidStatusCode) as refused:
+            await websockets.connect(relay.url, open_timeout=TIMEOUT)
+        self.assertEqual(refused.exception.status_code, 503)
+        # One gone, one more is taken.
+        await held[0].close()
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            try:
+                host = await Screen.connect(relay.url)
+                break
+            except websockets.InvalidStatusCode:
+                # Until the relay has seen the closed one go.
+                self.assertLess(time.monotonic(), deadline)
+                await asyncio.sleep(0.05)
+        self.screens.append(host)
+        await host.send(t="open")
+        self.assertEqual((await host.next())["role"], "host")
+
     async def test_no_file_descriptors_left_is_said_in_a_few_lines(self):
         relay = self.start(stderr=True, preexec_fn=lambda: resource.setrlimit(
             resource.RLIMIT_NOFILE, (64, 64)))
@@ -562,6 +583,7 @@ class CommandLine(unittest.TestCase):
             for name, args in taken + [
                     ("no idle", ["--idle", "0"]), ("a negative idle", ["--idle", "-5"]),
                     ("idle nan", ["--idle", "nan"]), ("idle inf", ["--idle", "inf"]),
+                    ("idle below a second", ["--idle", "0.001"]),
                     ("idle not a number", ["--idle", "soon"]),
                     ("rooms negative", ["--max-rooms", "-1"]), ("no rooms", ["--max-rooms", "0"]),
                     ("rooms a fraction", ["--max-rooms", "1.5"]),

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The page against the computer, in headless Chromium.
+"""The page against the computer, in Chromium, WebKit or Firefox (--engine; the phone in
+Chromium alone).
 
 - Games against the computer: with the toggle on, every transcript of the native game's
   --versus-computer cases is typed into the page line by line at the player's questions, each

@@ -1,7 +1,8 @@
 // The page: creates its parts, connects them, and sets the page's hooks for scripts and tests
 // on window; it owns no state of its own but which parts there are:
 //
-//   arenaTerminal     the terminal (cols, rows, write, paste, input, options, textarea)
+//   arenaTerminal     the terminal (cols, rows, cursorCell: the cursor's cell in its line,
+//                     write, paste, input, options, textarea)
 //   arenaScreenText() the transcript a player would copy: the lines kept, joined by "\n",
 //                     the cursor's line last with what is typed on it
 //   arenaType(data)   types data as the keyboard does ("\r" Enter, "\x7f" Backspace,
@@ -27,6 +28,9 @@
 //                     computer plays each fight's second hero, player and computer the last
 //                     fight's slot numbers (computer null while the player plays both),
 //                     answering while the computer's answer is on its way
+//   arenaDispose()    stops the parts that listen to the page
+//
+// This list is the one list of the hooks (doc/building.md points here).
 //
 // The game's runtime comes as window.createArenaModule, from the script before this one.
 //
@@ -349,8 +353,8 @@ installApp(window);
 
 // Parts a page that goes stops: for a test, or a part that replaces another.
 window.arenaDispose = () => {
-    for (const part of [tapGuard, touchMode, answers, keypad, endControl, howToPlay, session,
-        gameOver, keyRoute, versus, relayRoom]) {
+    for (const part of [view, tapGuard, touchMode, answers, keypad, endControl, howToPlay,
+        session, gameOver, keyRoute, versus, relayRoom]) {
         part?.dispose?.();
     }
     window.removeEventListener("hashchange", onHashChange);
