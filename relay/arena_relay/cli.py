@@ -60,8 +60,9 @@ def seconds(text: str) -> float:
         value = float(text)
     except ValueError:
         raise argparse.ArgumentTypeError(f"{text!r} is not a number of seconds") from None
-    if not math.isfinite(value) or value <= 0 or value > 10 * 365 * 86400:
-        raise argparse.ArgumentTypeError(f"{text!r} is not a time above 0 (seconds)")
+    # Below a second the sweep for idle rooms (a quarter of it) would keep the relay busy.
+    if not math.isfinite(value) or value < 1 or value > 10 * 365 * 86400:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a time of 1 s to 10 years (seconds)")
     return value
 
 

@@ -583,6 +583,7 @@ class CommandLine(unittest.TestCase):
             for name, args in taken + [
                     ("no idle", ["--idle", "0"]), ("a negative idle", ["--idle", "-5"]),
                     ("idle nan", ["--idle", "nan"]), ("idle inf", ["--idle", "inf"]),
+                    ("idle below a second", ["--idle", "0.001"]),
                     ("idle not a number", ["--idle", "soon"]),
                     ("rooms negative", ["--max-rooms", "-1"]), ("no rooms", ["--max-rooms", "0"]),
                     ("rooms a fraction", ["--max-rooms", "1.5"]),
