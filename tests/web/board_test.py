@@ -325,9 +325,10 @@ class Suite:
         page.wait()
         back = "terminal" if browser == "desktop" else ""
         if close == "keyboard":
-            # Out of the terminal, back past Share and the Rules link to the opener, and Enter.
+            # Out of the terminal, back past Play a friend, Play the computer, Share and the
+            # Rules link to the opener, and Enter.
             keys = ActionChains(driver).send_keys(Keys.ESCAPE).key_down(Keys.SHIFT)
-            keys.send_keys(Keys.TAB, Keys.TAB, Keys.TAB).key_up(Keys.SHIFT)
+            keys.send_keys(Keys.TAB, Keys.TAB, Keys.TAB, Keys.TAB, Keys.TAB).key_up(Keys.SHIFT)
             keys.send_keys(Keys.ENTER).perform()
         else:
             self.press(browser, "#how-to-open")

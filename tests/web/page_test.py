@@ -143,7 +143,7 @@ class Suite:
 
     def keyboard_leaves_terminal(self) -> list:
         """Tab types a blank in the terminal, so Escape lets the keyboard out of it: Escape
-        then Shift-Tab reaches the control before it (Share, above the terminal), Tab from
+        then Shift-Tab reaches the control before it (Play a friend, above the terminal), Tab from
         there comes back, and the game still takes what is typed."""
         page = harness.Page(self.desktop, self.url)
         page.wait()
@@ -155,11 +155,11 @@ class Suite:
         keys = ActionChains(self.desktop)
         keys.send_keys(Keys.ESCAPE).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT)
         keys.perform()
-        if page.js(where) != "Share":
-            problems.append(f"Escape, Shift-Tab reach {page.js(where)!r}, not Share")
+        if page.js(where) != "Play a friend":
+            problems.append(f"Escape, Shift-Tab reach {page.js(where)!r}, not Play a friend")
         ActionChains(self.desktop).send_keys(Keys.TAB).perform()
         if page.js(where) != "terminal":
-            problems.append(f"Tab from Share reaches {page.js(where)!r}")
+            problems.append(f"Tab from Play a friend reaches {page.js(where)!r}")
         ActionChains(self.desktop).send_keys(Keys.ESCAPE, Keys.TAB).perform()
         if page.js(where) == "terminal":
             problems.append("Escape, Tab stay in the terminal")
