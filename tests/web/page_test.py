@@ -183,7 +183,8 @@ class Suite:
     def rules(self) -> list:
         problems = []
         for start in (self.url, (self.site / "index.html").as_uri()):
-            self.desktop.get(start)
+            # (A new game, which the way back is to show waiting.)
+            harness.Page(self.desktop, start).wait()
             link = self.desktop.find_element("link text", "Rules")
             link.click()
             # (Once the rules page has loaded: WebKit's click returns as the page begins.)
