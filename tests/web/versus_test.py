@@ -8,9 +8,9 @@
   pseudo-terminal, given the same lines.
 - The toggle (aria-pressed) and the words that say who plays which hero; with it off, the
   second hero's question is the player's and the computer is not on its way.
-- A game against the computer kept: reloaded mid-fight (the toggle kept too), Undo back over
-  the computer's answer (which it does not give again at once) and the player's, the same game
-  played on, and its shared link opened.
+- A game against the computer kept: reloaded mid-fight (the toggle kept too), Undo back to
+  the player's own last answer (the computer's after it going with it), the computer
+  answering again as the game is played on, and its shared link opened.
 - On a phone, the toggle tapped with a finger (one tap, one change), and a game against the
   computer played there; axe-core mid-fight against the computer, on a desktop and a phone.
 
@@ -163,7 +163,9 @@ class Suite:
         page = self.page()
         problems = self.toggle(page, True)
         # The player's first bonus, the computer's, and then the player's second.
-        screens = self.play(page, chunks[:fight_at + 1], end=False)
+        self.play(page, chunks[:fight_at], end=False)
+        own_question = page.screen()
+        screens = self.play(page, chunks[fight_at:fight_at + 1], end=False)
         if len(screens) != 1:
             return problems + [f"{len(screens)} answers of the computer's, expected 1"]
         mid_fight = page.screen()
@@ -174,22 +176,21 @@ class Suite:
             problems.append("the reloaded game's screen differs: "
                             f"{harness.compare(page.screen(), None, mid_fight, None)}")
         problems += [f"reloaded: {p}" for p in self.toggle(page, True)]
-        # Undo takes back the computer's answer, and the computer stands aside at its
-        # question; Undo again takes back the player's.
-        undo = lambda: self.driver.find_element("css selector", '[data-action="undo"]').click()
-        undo()
+        # Undo takes back the computer's answer with the player's before it: the player's
+        # question again, where nobody is about to answer.
+        lines = page.js("return window.arenaLines().length")
+        self.driver.find_element("css selector", '[data-action="undo"]').click()
         page.wait()
         question, versus = page.js(STATE_JS)
-        if not computers_turn(question, versus) or versus["answering"]:
-            problems.append(f"after Undo: {question}, {versus}")
-        if page.screen() != screens[0]:
-            problems.append("after Undo, the screen is not the one at the computer's question")
-        undo()
-        page.wait()
-        question, versus = page.js(STATE_JS)
-        if question != {"kind": "bonus", "slot": 1, "exchange": "direct"}:
-            problems.append(f"after a second Undo, the question is {question}")
-        # The player's answer again: the computer answers as before.
+        if question != {"kind": "bonus", "slot": 1, "exchange": "direct"} or versus["answering"]:
+            problems.append(f"after Undo, the question is {question}, {versus}")
+        if page.js("return window.arenaLines().length") != lines - 2:
+            problems.append(f"Undo took {lines - page.js('return window.arenaLines().length')} "
+                            "lines back, expected the computer's and the player's")
+        if page.screen() != own_question:
+            problems.append("after Undo, the screen is not the one at the player's question: "
+                            f"{harness.compare(page.screen(), None, own_question, None)}")
+        # The player's answer again: the computer answers its question again, as before.
         again = self.play(page, chunks[fight_at:fight_at + 1], end=False)
         if again != screens or page.screen() != mid_fight:
             problems.append("played again after Undo, the game differs")

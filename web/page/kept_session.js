@@ -18,9 +18,10 @@ function fits(lines) {
 // win: the window (location, history, storage, navigator); box: the kept controls' element
 // (kept_controls.js); replace(lines): a new game in this one's place, replaying lines;
 // ready(): whether a game can be replaced yet (the game's module is loaded); result(): a line
-// of the game's result in words, or "" (for Share).
+// of the game's result in words, or "" (for Share); undoCount(count): how many of the count
+// lines kept Undo takes back (the computer's answers go with the player's).
 export function createKeptSession(win, { box, replace, ready = () => true,
-    result = () => "" }) {
+    result = () => "", undoCount = () => 1 }) {
     // Its controls' presses come here, once the session below exists.
     const session = {};
     const controls = createKeptControls(box, {
@@ -152,7 +153,11 @@ export function createKeptSession(win, { box, replace, ready = () => true,
             }
             if (before !== null) {
                 restart(before, null);
-            } else if (kept.undo()) {
+            } else if (kept.lines.length > 0) {
+                const count = Math.max(1, undoCount(kept.lines.length));
+                for (let i = 0; i < count; i += 1) {
+                    kept.undo();
+                }
                 keep();
                 replace(kept.lines.slice());
             }

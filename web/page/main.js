@@ -123,7 +123,8 @@ const howToPlay = createHowToPlay(byId("how-to-open"), byId("how-to"), { done: f
 const recipes = new HeroRecipes();
 const versus = createVersusComputer(document.querySelector('[data-action="versus-computer"]'),
     byId("versus-who"), type, { onToggle: () => strip.refresh(),
-                                computerAnswer: () => game.computerAnswer() });
+                                computerAnswer: () => game.computerAnswer(),
+                                reason: byId("computer-reason") });
 const keyRoute = routeKeys(document, view, type);
 term.onData(type);
 
@@ -132,10 +133,8 @@ const session = createKeptSession(window, {
     box: byId("kept"),
     ready: () => game.module !== null,
     result: () => summary(board.fights()),
-    replace: (lines) => {
-        versus.replayed();
-        game.restart(lines);
-    },
+    replace: (lines) => game.restart(lines),
+    undoCount: (count) => versus.undoCount(count),
 });
 // Keys typed while a kept game comes back wait for it.
 if (session.firstLines.length > 0) {
@@ -219,7 +218,10 @@ game.listen({
             recipes.placed(event.slot);
         }
     },
-    read: (text) => recipes.read(text),
+    read(text) {
+        recipes.read(text);
+        versus.read(text);
+    },
     sent(line) {
         session.sent(line);
         relayRoom.sent(line);
