@@ -325,6 +325,11 @@ def tap(driver, target, dx: float = 0, dy: float = 0) -> bool:
         x, y = point["x"], point["y"]
     else:
         x, y = target[0] + dx, target[1] + dy
+    # A script taps faster than a hand: a tap soon after the last, on a control that came
+    # under the finger since, is a double tap to the page, which waits for its settle time.
+    wait_until(lambda: driver.execute_script(
+        "return !window.arenaTapActs || window.arenaTapActs(arguments[0], arguments[1])", x, y),
+        f"a tap at {x:.0f}, {y:.0f} to act", lambda: "the page settling")
     finger = PointerInput(interaction.POINTER_TOUCH, "finger")
     actions = ActionBuilder(driver, mouse=finger)
     actions.pointer_action.move_to_location(round(x), round(y)).pointer_down().pointer_up()

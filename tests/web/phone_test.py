@@ -9,6 +9,9 @@ touch emulation), in headless Chromium.
   scrolls sideways and every control is 44 px each way; the screen ends as the native game's.
 - A tap whose click lands on another control (the layout moved under the finger, forced
   here): that control does nothing.
+- Double taps (two taps at one point 50, 150 and 400 ms apart) on the menus, the race list,
+  the fighters, a build and the bonus, on every phone size: one move each, the pressed state
+  on the control that acted only; a slow second tap on the control that came there acts.
 - Builds: a hero in four taps, each build typed as its keys would be.
 - Links: a friend's game opens beside one's own, which My game brings back as it was; a link
   refused leaves the kept game and says why; a line too long to keep keeps what was kept.
@@ -118,6 +121,34 @@ def tap(driver, selector: str) -> None:
     if box is None or not box[2]:
         raise AssertionError(f"nothing to tap on the screen at {selector} ({box})")
     harness.tap(driver, (box[0], box[1]))
+
+
+def on_screen(driver, selector: str) -> tuple:
+    """The middle of the element, which must be on the screen as it is."""
+    box = driver.execute_script(
+        "const e = document.querySelector(arguments[0]);"
+        "if (!e || !e.getClientRects().length) { return null; }"
+        "const r = e.getBoundingClientRect();"
+        "return [r.left + r.width / 2, r.top + r.height / 2, r.bottom <= innerHeight];",
+        selector)
+    if box is None or not box[2]:
+        raise AssertionError(f"nothing to tap on the screen at {selector} ({box})")
+    return box[0], box[1]
+
+
+# Each press's time as the page sees it, and each control that shows itself pressed (its text).
+DOUBLE_WATCH_JS = """
+const watch = window.doubleWatch = {downs: [], pressed: []};
+window.addEventListener('pointerdown', (event) => watch.downs.push(event.timeStamp), true);
+new MutationObserver((changes) => {
+    for (const change of changes) {
+        if (change.target.classList.contains('down') && !change.oldValue?.includes('down')) {
+            watch.pressed.push(change.target.textContent);
+        }
+    }
+}).observe(document.body, {subtree: true, attributes: true, attributeFilter: ['class'],
+                           attributeOldValue: true});
+"""
 
 
 def new_page(driver, url: str) -> harness.Page:
@@ -307,6 +338,73 @@ class Suite:
         problems += self.one_move(before, after, "1")
         if after["question"] != {"kind": "race"}:
             problems.append(f"the game asks {after['question']} after Add")
+        return problems
+
+    def double_taps(self, size: str, gap: float) -> list:
+        """Each answer tapped twice at one point, gap seconds apart: the first tap's move and
+        nothing more (the second lands on the next question's answers, which came under the
+        finger since), and the pressed state only on the control that acted. Then a tap
+        after the page's settle time on the answer that came there: it acts."""
+        driver = self.phone
+        resize(driver, SIZES[size])
+        page = new_page(driver, self.url)
+        page.wait()
+        page.js(DOUBLE_WATCH_JS)
+        # (question, answer): tapped twice; a single answer's is tapped once.
+        plan = [("mainMenu", "1", 2), ("race", "2", 2), ("class", "1", 2),
+                ("streinght", "strong", 2), ("mainMenu", "1", 1), ("race", "1", 1),
+                ("class", "1", 1), ("streinght", "balanced", 1), ("mainMenu", "3", 2),
+                ("fightMenu", "2", 2), ("firstHero", "1", 2), ("secondHero", "2", 1),
+                ("bonus", "4", 2)]
+        problems = []
+        for kind, answer, taps in plan:
+            before = page.js(STATE_JS)
+            if before["question"]["kind"] != kind:
+                return problems + [f"the game asks {before['question']}, expected {kind}"]
+            if taps == 1:
+                tap(driver, answer_selector(answer))
+            else:
+                x, y = on_screen(driver, answer_selector(answer))
+                acted = page.js("return document.querySelector(arguments[0]).textContent",
+                                answer_selector(answer))
+                # The first tap as a hand's after the last: once the page has settled.
+                harness.wait_until(lambda: page.js("return window.arenaTapActs(...arguments)",
+                                                   x, y), "the page to settle", page.seen)
+                page.js("window.doubleWatch.downs = []; window.doubleWatch.pressed = [];")
+                finger = harness.PointerInput(harness.interaction.POINTER_TOUCH, "finger")
+                actions = harness.ActionBuilder(driver, mouse=finger)
+                actions.pointer_action.move_to_location(round(x), round(y)).pointer_down() \
+                    .pointer_up().pause(gap).pointer_down().pointer_up()
+                actions.perform()
+            page.wait()
+            page.frames(2)
+            after = page.js(STATE_JS)
+            if taps == 1:
+                problems += self.one_move(before, after, answer)
+                continue
+            watch = page.js("return window.doubleWatch")
+            downs = watch["downs"]
+            if len(downs) != 2:
+                return problems + [f"{len(downs)} presses seen for a double tap on {answer}"]
+            apart = downs[1] - downs[0]
+            if apart >= page.js("return window.arenaSettleTime"):
+                # A machine this busy made two slow taps of it: each acts, as a hand's would.
+                print(f"     {kind}: the taps came {apart:.0f} ms apart, past the settle time")
+                continue
+            problems += [f"{p} ({apart:.0f} ms apart)"
+                         for p in self.one_move(before, after, answer)]
+            if any(p != acted for p in watch["pressed"]):
+                problems.append(f"a double tap on {acted!r} showed pressed {watch['pressed']}")
+        # The second hero's bonus came where the first's was: a deliberate tap on it, once
+        # the page has settled, acts.
+        before = page.js(STATE_JS)
+        harness.tap(driver, (x, y))
+        page.wait()
+        after = page.js(STATE_JS)
+        if before["question"] == after["question"] or \
+                len(after["lines"]) != len(before["lines"]) + 1:
+            problems.append(f"a slow second tap at {before['question']} left the lines "
+                            f"{before['lines'][-2:]} as {after['lines'][-3:]}")
         return problems
 
     def builds(self) -> list:
@@ -687,6 +785,9 @@ def tests(args, context):
     named += [(f"phone.moved_under_the_finger.{name}",
                functools.partial(suite.moved_under_the_finger, selector))
               for name, selector in MOVED]
+    named += [(f"phone.double_taps.{size}.{round(gap * 1000)}_ms",
+               functools.partial(suite.double_taps, size, gap))
+              for size in SIZES for gap in (0.05, 0.15, 0.4)]
     named += [("phone.builds", suite.builds),
               ("phone.links_kept", suite.links_kept)]
     named += [(f"phone.links_refused.{name}", functools.partial(suite.links_refused, name, f))
