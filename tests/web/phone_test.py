@@ -17,6 +17,9 @@ touch emulation), in headless Chromium.
   refused leaves the kept game and says why; a line too long to keep keeps what was kept.
 - New game undone; a rematch (the same heroes in the same slots, at the main menu); Share's
   line of the result; the tally and the champion.
+- The ending in view on every phone size, nothing scrolled by the player: its line, New game,
+  Rematch, Share and Undo, the champion and the tally; a longer one from its line and
+  buttons on; no cursor in the terminal once the game is over.
 - A phone turned in a fight: the terminal drawn anew at once, the prompt in view.
 - Focus after How to play and End's question: the keys go to the game.
 - Loading: a first visit's files each cross the network once; a navigation whose network
@@ -148,6 +151,33 @@ new MutationObserver((changes) => {
     }
 }).observe(document.body, {subtree: true, attributes: true, attributeFilter: ['class'],
                            attributeOldValue: true});
+"""
+
+
+# The ending's parts, each whether it is on the screen where a player sees it (inside the
+# window, and what the point at its middle shows); the cursor's colour and outline.
+ENDING_JS = """
+const panel = document.getElementById('game-over');
+const seen = (e) => {
+    if (!e || !e.getClientRects().length) { return false; }
+    const r = e.getBoundingClientRect();
+    if (r.top < -0.5 || r.left < -0.5 || r.bottom > innerHeight + 0.5 || r.right > innerWidth + 0.5) {
+        return false;
+    }
+    const at = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    return at !== null && e.contains(at);
+};
+const rows = Array.from(panel.querySelectorAll('.tally tr'));
+const parts = {line: panel.querySelector(':scope > p'), 'new game': panel.querySelector('#new-game'),
+    rematch: panel.querySelector('[data-action="rematch"]'),
+    share: panel.querySelector('[data-action="share"]'),
+    undo: panel.querySelector('[data-action="undo"]'), champion: panel.querySelector('.champion')};
+rows.forEach((row, i) => { parts[`tally row ${i}`] = row; });
+const cursor = getComputedStyle(document.querySelector('.terminal-cursor'));
+const box = panel.getBoundingClientRect();
+return {parts: Object.fromEntries(Object.entries(parts).map(([k, e]) => [k, seen(e)])),
+        rows: rows.map((r) => r.textContent), cursor: [cursor.backgroundColor, cursor.outlineStyle],
+        at: [box.top, box.bottom, innerHeight]};
 """
 
 
@@ -575,6 +605,24 @@ class Suite:
             problems.append("Undo does not take the rematch back")
         return problems
 
+    def ending_in_view(self, size: str, answers: list, whole: bool) -> list:
+        """The game played by taps to its end: the ending's parts on the screen as it is
+        (whole: all of them; else its line and buttons, the rest scrolled to), and no cursor."""
+        driver = self.phone
+        resize(driver, SIZES[size])
+        page = new_page(driver, self.url)
+        problems = self.play_by_taps(page, answers)
+        page.frames(3)
+        seen = page.js(ENDING_JS)
+        wanted = ["line", "new game", "rematch", "share", "undo"]
+        if whole:
+            wanted += ["champion"] + [f"tally row {i}" for i in range(len(seen["rows"]))]
+        problems += [f"at game over, the ending's {part} is not on the screen ({seen['at']})"
+                     for part in wanted if not seen["parts"].get(part, False)]
+        if seen["cursor"] != ["rgba(0, 0, 0, 0)", "none"]:
+            problems.append(f"the terminal's cursor shows at game over: {seen['cursor']}")
+        return problems
+
     def turned_in_fight(self) -> list:
         """At a bonus question the phone turns, each way: the terminal is drawn anew at
         once (by the next frames), the prompt's row on the screen and holding the prompt."""
@@ -796,6 +844,12 @@ def tests(args, context):
               ("phone.new_game_undone", suite.new_game_undone),
               ("phone.ending", suite.ending),
               ("phone.turned_in_fight", suite.turned_in_fight)]
+    short = sum(HEROES[:2], []) + ["3", "2", "1", "2"]
+    long = sum(HEROES, []) + ["3", "2", "1", "6", "3", "2", "2", "5", "3", "2", "3", "4"]
+    named += [(f"phone.ending_in_view.{size}.{name}",
+               functools.partial(suite.ending_in_view, size, answers, whole))
+              for size in SIZES for name, answers, whole in (("one_fight", short, True),
+                                                             ("three_fights", long, False))]
     named += [(f"phone.focus.{name}", functools.partial(suite.focus_after, name, steps))
               for name, steps in FOCUS]
     named += [("phone.first_visit", suite.first_visit),

@@ -94,8 +94,16 @@ export function createGameOver(panel, { onNewGame, onRematch }) {
             rematch.hidden = !canRematch;
             panel.hidden = false;
             if (focus) {
-                newGame.focus();
+                newGame.focus({ preventScroll: true });
             }
+            // Where the ending does not fit the screen, its beginning first.
+            const window = document.defaultView;
+            window.requestAnimationFrame(() => {
+                const box = panel.getBoundingClientRect();
+                if (!panel.hidden && (box.top < 0 || box.bottom > window.innerHeight)) {
+                    panel.scrollIntoView({ block: "start" });
+                }
+            });
         },
         hide() {
             panel.hidden = true;

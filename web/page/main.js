@@ -188,13 +188,13 @@ game.listen({
     replaced() {
         window.arenaExitStatus = null;
         gameOver.hide();
-        session.controls.placeUndo(null);
+        session.controls.placeControls(null);
     },
     start() {
         window.arenaExitStatus = null;
         showKeypad(true);
         gameOver.hide();
-        session.controls.placeUndo(null);
+        session.controls.placeControls(null);
         endControl.enabled = true;
         board.reset();
         strip.reset();
@@ -261,7 +261,7 @@ game.listen({
         strip.over();
         gameOver.show(status, board.fights(),
                       { ended, canRematch: recipes.rematch() !== null, focus: !view.touch });
-        session.controls.placeUndo(gameOverPanel.querySelector("#new-game"));
+        session.controls.placeControls(gameOverPanel.querySelector('[data-action="rematch"]'));
         relayRoom.over();
     },
 });
