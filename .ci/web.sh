@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 npm=()
 command -v npm >/dev/null || npm=(npm)
 .ci/install_missing emscripten chromium chromium-driver python3-selenium python3-websockets \
-    strace mandoc g++ cmake \
+    strace mandoc g++ cmake redis-server python3-redis haproxy \
     ninja-build "${npm[@]}"
 
 echo "== web page (emscripten): build/web/site/index.html"

@@ -1,17 +1,21 @@
 #!/usr/bin/python3
 """The relay under load: ROOMS rooms of two players each (a host and a guest, each on a
-WebSocket of its own) held by one relay/arena-relay on 127.0.0.1, every room playing a move
-every PERIOD seconds, half the host's and half the guest's, as two players answering at a
-brisk pace would.
+WebSocket of its own) held by one relay/arena-relay on 127.0.0.1, or with --many N by N relays
+sharing one Redis behind HAProxy (relay/arena_many.py, as relay/serve-many starts them), every
+room playing a move every PERIOD seconds, half the host's and half the guest's, as two players
+answering at a brisk pace would.
 
-Prints the rooms held, the relay's memory (its resident set, from /proc) with the rooms
-empty and with them all held, and a move's round trip at the 50th and 99th percentile and
-the worst: from the moment one player's page sends its line until the other player's page has
-it, through the relay (the host's ask that names the turn before each). The players are
-spread over WORKERS processes, so that the clients' own time weighs little on the figures.
+Prints the rooms held, the memory of each relay (its resident set, from /proc) and of Redis
+(its own count of the bytes it holds) with the rooms empty and with them all held, the CPU
+time of each process over the moves, and a move's round trip at the 50th and 99th percentile
+and the worst: from the moment one player's page sends its line until the other player's page
+has it, through the balancer and the relays (the host's ask that names the turn before each).
+The players are spread over WORKERS processes, so that the clients' own time weighs little on
+the figures; the load average is said beside them.
 
 Usage: bench/relay_load.py [--rooms 1000] [--seconds 20] [--period 1.0] [--workers 6]
-(on Debian's /usr/bin/python3, which has python3-websockets)."""
+       [--many N [--balancers K]]
+(on Debian's /usr/bin/python3, which has python3-websockets and python3-redis)."""
 
 import argparse
 import asyncio
@@ -20,6 +24,7 @@ import multiprocessing
 import os
 import pathlib
 import random
+import resource
 import statistics
 import subprocess
 import sys
@@ -28,6 +33,8 @@ import time
 import websockets
 
 RELAY = pathlib.Path(__file__).resolve().parents[1] / "relay" / "arena-relay"
+sys.path.insert(0, str(RELAY.parent))
+import arena_many  # noqa: E402
 
 
 def cpu_seconds(pid: int) -> float:
@@ -57,6 +64,9 @@ async def receive(socket, kind: str, n: int | None = None) -> dict:
 def worker(url, rooms, seconds, period, ready_queue, go, results):
     """A process of players: its rooms held, told once ready, moving once told to go; what
     went wrong, if anything, is its result."""
+    # Two descriptors a room: as many as this process may have.
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     try:
         asyncio.run(players(url, rooms, seconds, period, ready_queue, go, results))
     except BaseException as error:  # said in the run's report, never lost in a dead process
@@ -120,20 +130,46 @@ async def a_room_until(url, ready, start, until_box, period, samples, connecting
     await guest.close()
 
 
+def redis_memory(url: str) -> int:
+    import redis
+    client = redis.Redis.from_url(url)
+    try:
+        return int(client.info("memory")["used_memory"])
+    finally:
+        client.close()
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rooms", type=int, default=1000)
     parser.add_argument("--seconds", type=float, default=20.0)
     parser.add_argument("--period", type=float, default=1.0)
     parser.add_argument("--workers", type=int, default=6)
+    parser.add_argument("--many", type=int, default=0,
+                        help="relays behind the balancer, sharing Redis (0: one relay alone)")
+    parser.add_argument("--balancers", type=int, default=1,
+                        help="HAProxy processes on the balancer's port (with --many)")
     args = parser.parse_args()
 
-    relay = subprocess.Popen([sys.executable, str(RELAY), "--port", "0",
-                              "--max-rooms", str(args.rooms + 10)],
-                             stdout=subprocess.PIPE, text=True)
-    url = relay.stdout.readline().split()[-1]
+    many = None
+    if args.many:
+        many = arena_many.Many(relays=args.many, balancers=args.balancers,
+                               relay_args=("--max-rooms", str(args.rooms + 10))).start()
+        url = many.url
+        processes = {f"relay {n + 1}": r.process.pid for n, r in enumerate(many.relays)}
+        processes["redis"] = many.redis.process.pid
+        for n, b in enumerate(many.balancers):
+            processes[f"haproxy {n + 1}"] = b.process.pid
+    else:
+        relay = subprocess.Popen([sys.executable, str(RELAY), "--port", "0",
+                                  "--max-rooms", str(args.rooms + 10)],
+                                 stdout=subprocess.PIPE, text=True)
+        url = relay.stdout.readline().split()[-1]
+        processes = {"relay": relay.pid}
+    relays = [name for name in processes if name.startswith("relay")]
     try:
-        empty = rss_kib(relay.pid)
+        empty = {name: rss_kib(pid) for name, pid in processes.items()}
+        stored_empty = redis_memory(many.redis.url) if many else 0
         ready, results = multiprocessing.Queue(), multiprocessing.Queue()
         go = multiprocessing.Event()
         shares = [args.rooms // args.workers + (1 if i < args.rooms % args.workers else 0)
@@ -149,29 +185,44 @@ def main() -> int:
             go.set()
             sys.exit(f"relay_load: {failed[0]}")
         held = sum(told)
-        full = rss_kib(relay.pid)
+        full = {name: rss_kib(pid) for name, pid in processes.items()}
+        stored = redis_memory(many.redis.url) if many else 0
         go.set()
-        cpu = cpu_seconds(relay.pid)
+        load = os.getloadavg()[0]
+        cpu = {name: cpu_seconds(pid) for name, pid in processes.items()}
         samples = []
         for _ in procs:
             got = results.get()
             if isinstance(got, str):
                 sys.exit(f"relay_load: {got}")
             samples += got
-        cpu = cpu_seconds(relay.pid) - cpu
+        cpu = {name: cpu_seconds(pid) - cpu[name] for name, pid in processes.items()}
+        load = max(load, os.getloadavg()[0])
         for p in procs:
             p.join()
     finally:
-        relay.terminate()
-        relay.wait()
+        if many:
+            many.stop()
+        else:
+            relay.terminate()
+            relay.wait()
     samples.sort()
     ms = [s * 1000 for s in samples]
     p99 = ms[min(len(ms) - 1, int(len(ms) * 0.99))]
-    print(f"rooms held: {held} ({2 * held} players' connections)")
-    print(f"relay's memory: {empty} KiB empty, {full} KiB with the rooms held "
-          f"({(full - empty) / max(held, 1):.1f} KiB a room)")
-    print(f"moves: {len(ms)} in {args.seconds:.0f} s ({len(ms) / args.seconds:.0f} a second); "
-          f"the relay's time: {cpu:.1f} s of CPU ({100 * cpu / args.seconds:.0f} % of a core)")
+    print(f"rooms held: {held} ({2 * held} players' connections)"
+          + (f", {args.many} relays behind {args.balancers} balancer(s), sharing Redis"
+             if many else ", one relay"))
+    for name in relays:
+        print(f"{name}'s memory: {empty[name]} KiB empty, {full[name]} KiB with the rooms held "
+              f"({(full[name] - empty[name]) / max(held, 1):.1f} KiB a room)")
+    if many:
+        print(f"Redis holds {stored_empty / 1024:.0f} KiB empty, {stored / 1024:.0f} KiB with "
+              f"the rooms ({(stored - stored_empty) / 1024 / max(held, 1):.2f} KiB a room); "
+              f"its resident set {empty['redis']} / {full['redis']} KiB")
+    print(f"moves: {len(ms)} in {args.seconds:.0f} s ({len(ms) / args.seconds:.0f} a second), "
+          f"load average {load:.1f} on {os.cpu_count()} cores")
+    print("CPU over the moves, % of a core: " +
+          ", ".join(f"{name} {100 * c / args.seconds:.0f}" for name, c in cpu.items()))
     print(f"a move's round trip: p50 {statistics.median(ms):.2f} ms, p99 {p99:.2f} ms, "
           f"worst {ms[-1]:.2f} ms")
     return 0

@@ -169,6 +169,31 @@ class Suite:
                                           what)
         return problems
 
+    def typed_ahead(self) -> list:
+        """What the player types while earlier keys still wait for their turn (a paste longer
+        than the page types at once, here) is kept the moment it is typed, before the page
+        can go: the game kept then, opened again, has every line the page went on to type."""
+        page = self.fresh()
+        page.play(["1\n", "1\n", "1\n"], end=False)
+        page.wait()
+        paste = " " * 100_000 + "12\r" + "4\r"
+        code = page.driver.execute_async_script("""
+            const [paste, done] = arguments;
+            window.arenaType(paste);
+            window.arenaType("1\\r");
+            // As the page could go, once what it was given is done.
+            queueMicrotask(() => done(sessionStorage.getItem('arena.game')));""", paste)
+        harness.wait_until(lambda: len(page.js("return window.arenaLines()")) == 6,
+                           "the page to type the paste and the key after it", page.seen)
+        page.wait()
+        lines = page.js("return window.arenaLines()")
+        page.js("sessionStorage.setItem('arena.game', arguments[0])", code)
+        kept = self.reloaded().js("return window.arenaLines()")
+        if kept != lines:
+            return [f"{len(kept)} lines kept as they were typed, {len(lines)} typed: "
+                    f"{[line[-8:] for line in kept]}"]
+        return []
+
     def tabs(self) -> list:
         """A new tab opens the game played last; then each tab keeps its own."""
         problems = []
@@ -559,6 +584,7 @@ def tests(args, context) -> list:
     return named + [
         ("kept.reload_twice_after_a_paste", suite.reload_twice_mid_paste),
         ("kept.rules_and_back", suite.rules_and_back),
+        ("kept.typed_ahead", suite.typed_ahead),
         ("kept.tabs", suite.tabs),
         ("kept.undo", suite.undo_cases),
         ("kept.new_game_drops", suite.new_game_drops),

@@ -624,8 +624,9 @@ class Suite:
         return problems
 
     def turned_in_fight(self) -> list:
-        """At a bonus question the phone turns, each way: the terminal is drawn anew at
-        once (by the next frames), the prompt's row on the screen and holding the prompt."""
+        """At a bonus question the phone turns, each way, also as the answer just given
+        brings the next question: the terminal is drawn anew at once (by the next frames),
+        the prompt's row on the screen and holding the prompt."""
         driver = self.phone
         resize(driver, SIZES["phone"])
         page = new_page(driver, self.url)
@@ -633,8 +634,13 @@ class Suite:
                    "3\n", "2\n", "1\n", "2\n"], end=False)
         page.wait()
         problems = []
-        for size in ("phone_sideways", "phone", "small_phone", "phone_sideways"):
+        for size, answer in (("phone_sideways", None), ("phone", None), ("small_phone", None),
+                             ("phone_sideways", None), ("phone", "4\n"),
+                             ("phone_sideways", "0\n"), ("small_phone", "4\n")):
+            if answer is not None:
+                page.send(answer)
             resize(driver, SIZES[size])
+            page.wait()
             page.frames(3)
             row = page.js("""
                 const row = document.querySelector('#terminal .terminal-line');

@@ -45,11 +45,13 @@ def room_state(page) -> dict:
                 question: window.arenaState().question};""", ROOM)
 
 
-def masked(screen: str, answer: str) -> str:
+def masked(screen: str, answer: str) -> str | None:
     """The screen with the last answer typed on it masked, as another screen shows it while
-    it is held: the answer stands at the end of the line before the last."""
+    it is held: the answer stands at the end of the line before the last (None while the
+    screen is not there yet: its game has not taken the answer)."""
     lines = screen.split("\n")
-    assert lines[-2].endswith(":" + answer), lines[-2:]
+    if len(lines) < 2 or not lines[-2].endswith(":" + answer):
+        return None
     lines[-2] = lines[-2][: -len(answer)] + MASK * len(answer)
     return "\n".join(lines)
 
@@ -76,7 +78,7 @@ class Table:
             screens = {role: p.screen() for role, p in self.pages.items()}
             host = screens["host"]
             others = masked(host, held) if held is not None else host
-            if screens["guest"] != others or screens["watcher"] != others:
+            if others is None or screens["guest"] != others or screens["watcher"] != others:
                 return None
             turn = turns.pop()
             # Only the one whose turn it is may type, once the relay agrees.
@@ -87,7 +89,14 @@ class Table:
         return harness.wait_until(same, "the three screens at the same wait", self.seen)
 
     def answer(self, role: str, text: str) -> None:
-        self.pages[role].js("window.arenaType(arguments[0])", text + "\r")
+        """Types the answer on the player's screen, and waits until its game has taken it (or,
+        for an answer that waits on a held one, the room's lines): the next wait is then the
+        next question's, never this one's again."""
+        page = self.pages[role]
+        before = page.js("return window.arenaLines().length")
+        page.js("window.arenaType(arguments[0])", text + "\r")
+        harness.wait_until(lambda: page.js("return window.arenaLines().length") > before,
+                           f"the {role}'s answer {text!r} taken", self.seen)
 
 
 def hostile(relay_url: str, code: str) -> list:

@@ -22,6 +22,7 @@ import functools
 import sys
 
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
 from selenium.webdriver.common.keys import Keys
 
 import harness
@@ -64,6 +65,18 @@ const event = new KeyboardEvent('keydown', {key, ctrlKey: ctrl, shiftKey: shift,
 return !document.querySelector('.terminal-input').dispatchEvent(event);
 """
 
+# What the browser does to a view on its own: the terminal's box taller for a moment, laid out
+# (the browser pulls the view up to the new end), then as it was, all before the next frame,
+# as when one answer's buttons give way to the next question's.
+LAYOUT_SCROLL_JS = """
+const viewport = document.querySelector('#terminal .terminal-viewport');
+const before = viewport.scrollTop;
+viewport.style.height = 'calc(100% + 200px)';
+const pulled = viewport.scrollTop;
+viewport.style.height = '';
+return before - pulled;
+"""
+
 # The game's output as the game writes it (bytes), a piece a frame, `lines` lines in all.
 FLOOD_JS = """
 const [lines, perFrame] = arguments;
@@ -102,6 +115,20 @@ class Suite:
         page.wait()
         page.frames(2)
         return page
+
+    def wheel_up(self, page) -> dict:
+        """The player's wheel turned up over the transcript; the view once it has stopped."""
+        viewport = page.driver.find_element("css selector", "#terminal .terminal-viewport")
+        ActionChains(page.driver).scroll_from_origin(ScrollOrigin.from_element(viewport), 0,
+                                                     -400).perform()
+        views = []
+
+        def still():
+            page.frames(2)
+            views.append(page.js(VIEW_JS))
+            return len(views) > 1 and views[-1] == views[-2] and not views[-1]["atBottom"]
+        harness.wait_until(still, "the view to stop above the prompt", lambda: views[-2:])
+        return views[-1]
 
     def clipboard(self, page) -> str:
         return page.driver.execute_async_script(
@@ -244,8 +271,7 @@ class Suite:
         page = self.page(session(self.cases, "long_session"))
         problems = []
         page.js("arguments[0].focus()", page.input)
-        page.js(SCROLL_JS, 0)
-        page.frames(2)
+        page.input.send_keys(Keys.CONTROL, Keys.HOME)
         for keys, moved in (([Keys.PAGE_DOWN], "down"), ([Keys.SHIFT, Keys.PAGE_DOWN], "down"),
                             ([Keys.SHIFT, Keys.PAGE_UP], "up"), ([Keys.PAGE_UP], "up")):
             before = page.js(VIEW_JS)["scrollTop"]
@@ -291,13 +317,39 @@ class Suite:
                          harness.compare(shown, 0, page.screen(), 0)]
         return problems
 
+    def place_held_from_the_prompt(self) -> list:
+        """A view that follows the prompt stops following once the player's wheel moves it
+        up: the game's output that arrives then leaves it on the line the player reads."""
+        page = self.page(session(self.cases, "long_session")[:-1])
+        if not page.js(VIEW_JS)["atBottom"]:
+            return ["the view is not at the prompt to begin with"]
+        held = self.wheel_up(page)
+        page.driver.execute_async_script(FLOOD_JS, 200, 20)
+        after = page.js(VIEW_JS)
+        if after["top"] != held["top"] or after["scrollTop"] != held["scrollTop"]:
+            return [f"the view moved from {held} to {after}"]
+        return []
+
+    def prompt_kept_through_layout(self) -> list:
+        """A view that follows the prompt still follows it after the browser has moved it on
+        its own (the terminal's box taller for a moment, as between two answers in one
+        frame): the game's output that arrives next shows at the prompt."""
+        page = self.page(session(self.cases, "long_session")[:-1])
+        pulled = page.js(LAYOUT_SCROLL_JS)
+        if pulled <= 0:
+            return [f"the taller box did not move the view ({pulled} px)"]
+        page.driver.execute_async_script(FLOOD_JS, 40, 4)
+        view = page.js(VIEW_JS)
+        if not (view["atBottom"] and view["prompt"]):
+            return [f"the view is not at the prompt ({view})"]
+        return []
+
     def answer_while_scrolled_up(self) -> list:
         """An answer clicked, or a key typed, while scrolled up brings the view to the prompt."""
         page = self.page(session(self.cases, "long_session")[:-1])
         problems = []
         for how in ("an answer clicked", "a key typed"):
-            page.js(SCROLL_JS, 0)
-            page.frames(2)
+            self.wheel_up(page)
             if page.js(VIEW_JS)["prompt"]:
                 problems.append(f"{how}: the prompt is in view at the top")
             if how == "a key typed":
@@ -420,7 +472,8 @@ DESKTOP_BROWSER = harness.Browser("transcript-desktop", harness.DESKTOP.size)
 def tests(args, context) -> list:
     suite = Suite(DESKTOP_BROWSER, context.url, context.game, context.cases)
     return [(f"transcript.{name}", getattr(suite, name)) for name in (
-        "find", "screen_reader", "select_all", "wrapped_line", "selection_kept", "shortcuts", "view_held",
+        "find", "screen_reader", "select_all", "wrapped_line", "selection_kept", "shortcuts",
+        "view_held", "place_held_from_the_prompt", "prompt_kept_through_layout",
         "answer_while_scrolled_up", "composition", "wide_characters", "forced_colours")]
 
 

@@ -21,8 +21,9 @@ export class Game {
     // waiting(bool) as the game starts and stops waiting for a line not typed yet (with all
     // it wrote on the screen); event(event) for each of the game's events; sent(line) for
     // each text typed and sent to the game (null: the end of input), not for lines replayed;
-    // read(text) for each text the game reads; inputEnded() as the game reads the end of its
-    // input; ended({unreadBytes, unreadEnd, unreplayed}) as a game ends, with what it never
+    // typedAhead() as text is typed that waits for its turn (a replay or a long paste goes
+    // first; typing.aheadLines() says what it will send); read(text) for each text the game
+    // reads; inputEnded() as the game reads the end of its input; ended({unreadBytes, unreadEnd, unreplayed}) as a game ends, with what it never
     // read (unreplayed: kept lines); over(status) once a game's last words are on the screen;
     // replaced() as a new game is asked for in this one's place (it is no longer over).
     constructor({ flow, discipline, column, pageTurn, slice }) {
@@ -32,7 +33,8 @@ export class Game {
         this.typing = new Typing({ discipline, flow, pageTurn, slice,
             send: (sent) => this.send(sent, { typed: true }),
             sendUnkept: (sent) => this.send(sent),
-            onBusy: (busy) => this.typingBusy(busy) });
+            onBusy: (busy) => this.typingBusy(busy),
+            onAhead: () => this.hook("typedAhead") });
         this.module = null;
         this.waiting = false;
         // The read waiting for a line not typed yet, with whether all before it is shown.

@@ -18,10 +18,13 @@ function fits(lines) {
 // win: the window (location, history, storage, navigator); box: the kept controls' element
 // (kept_controls.js); replace(lines): a new game in this one's place, replaying lines;
 // ready(): whether a game can be replaced yet (the game's module is loaded); result(): a line
-// of the game's result in words, or "" (for Share); undoCount(count): how many of the count
-// lines kept Undo takes back (the computer's answers go with the player's).
+// of the game's result in words, or "" (for Share); ahead(): what was typed and waits for its
+// turn, as the game will be sent it (texts of lines, null for the end of input), kept after
+// the lines sent, as it is typed, so that a page that goes before it is sent loses none;
+// undoCount(count): how many of the count lines kept Undo takes back (the computer's answers
+// go with the player's).
 export function createKeptSession(win, { box, replace, ready = () => true,
-    result = () => "", undoCount = () => 1 }) {
+    result = () => "", ahead = () => [], undoCount = () => 1 }) {
     // Its controls' presses come here, once the session below exists.
     const session = {};
     const controls = createKeptControls(box, {
@@ -93,9 +96,13 @@ export function createKeptSession(win, { box, replace, ready = () => true,
         saving = true;
         queueMicrotask(() => {
             saving = false;
-            if (kept.lines.length === 0) {
+            const typed = new KeptLines(kept.lines);
+            for (const sent of ahead()) {
+                typed.add(sent);
+            }
+            if (typed.lines.length === 0) {
                 store().drop();
-            } else if (!fits(kept.lines)) {
+            } else if (!fits(typed.lines)) {
                 if (!tooLong) {
                     tooLong = true;
                     controls.say("This game is now too long to keep: its last lines are not "
@@ -103,7 +110,7 @@ export function createKeptSession(win, { box, replace, ready = () => true,
                 }
             } else {
                 tooLong = false;
-                store().save(encode(kept.lines));
+                store().save(encode(typed.lines));
             }
         });
     }
@@ -141,6 +148,8 @@ export function createKeptSession(win, { box, replace, ready = () => true,
             kept.add(line);
             keep();
         },
+        // Told by the game: text typed that waits for its turn (see ahead()).
+        typedAhead: keep,
         // Told by the game as it ends: the lines it never read go.
         ended({ unreadBytes, unreadEnd, unreplayed }) {
             kept.dropLast(unreplayed);

@@ -33,6 +33,16 @@ export class LineDiscipline {
         this.tabs = [];
     }
 
+    // A copy that takes typed text as this one would from here on, for the lines it sends
+    // (its echo moves no cursor column).
+    copy() {
+        const at = this.column.at;
+        const copy = new LineDiscipline({ at, typed() {}, lineEnd() {}, tab() {}, back() {} });
+        Object.assign(copy, { line: [...this.line], lineStart: this.lineStart,
+                              sinceTab: this.sinceTab, tabs: [...this.tabs] });
+        return copy;
+    }
+
     // The line typed so far, as text.
     get text() {
         return this.line.join("");

@@ -136,6 +136,7 @@ const session = createKeptSession(window, {
     box: byId("kept"),
     ready: () => game.module !== null,
     result: () => summary(board.fights()),
+    ahead: () => game.typing.aheadLines(),
     replace: (lines) => game.restart(lines),
     undoCount: (count) => versus.undoCount(count),
 });
@@ -225,6 +226,7 @@ game.listen({
         recipes.read(text);
         versus.read(text);
     },
+    typedAhead: () => session.typedAhead(),
     sent(line) {
         session.sent(line);
         relayRoom.sent(line);

@@ -110,6 +110,9 @@ function blockNodes(document, texts, sizes) {
     return fragment;
 }
 
+// The events that end a drag of the view, by a finger or the mouse.
+const LIFTS = ["touchend", "touchcancel", "pointerup", "pointercancel"];
+
 export class Terminal {
     constructor(box, { fontSize = 15, cursorBlink = true, screenReaderMode = true,
         scrollback = 10000 } = {}) {
@@ -227,12 +230,44 @@ export class Terminal {
                 this.focus();
             }
         });
-        // A scroll to where the view was put to follow the last line, or to the bottom,
-        // follows it; any other, the player's, leaves the view where it is.
-        this.followedTop = -1;
-        this.viewport.addEventListener("scroll", () => {
-            const top = this.viewport.scrollTop;
-            this.following = top === this.followedTop || this.atBottom();
+        // The view stops following only when the player moves it up: a wheel, or a finger or
+        // the mouse dragging it (the scrollbar, a selection); the keys that scroll it say for
+        // themselves. The browser also scrolls the view on its own: when the terminal's box
+        // grows or shrinks, for a moment or for good, or the screen turns, with the scroll
+        // event a frame later, read against a layout that may have changed again. Such a
+        // scroll leaves the view following as it was, and the next drawing (the resize's, the
+        // output's) puts a following view back at the prompt. A view brought to the bottom
+        // follows, whoever brought it there.
+        this.dragging = false;
+        const viewport = this.viewport;
+        viewport.addEventListener("wheel", (event) => {
+            if (event.deltaY < 0 && !event.ctrlKey && viewport.scrollTop > 0) {
+                this.following = false;
+            }
+        }, { passive: true });
+        const press = (event) => {
+            if (event.type === "touchstart" || event.pointerType === "mouse") {
+                this.dragging = true;
+            }
+        };
+        viewport.addEventListener("touchstart", press, { passive: true });
+        viewport.addEventListener("pointerdown", press);
+        // (A finger may lift, or the mouse be let go, anywhere on the page.)
+        const lift = (event) => {
+            if (event.type.startsWith("touch") ? event.touches.length === 0
+                : event.pointerType === "mouse") {
+                this.dragging = false;
+            }
+        };
+        for (const type of LIFTS) {
+            document.defaultView.addEventListener(type, lift, { passive: true });
+        }
+        viewport.addEventListener("scroll", () => {
+            if (this.atBottom()) {
+                this.following = true;
+            } else if (this.dragging) {
+                this.following = false;
+            }
         }, { passive: true });
 
         const terminal = this;
@@ -539,7 +574,6 @@ export class Terminal {
         this.drawLine();
         if (this.following) {
             viewport.scrollTop = viewport.scrollHeight;
-            this.followedTop = viewport.scrollTop;
         }
         if (this.document.activeElement === this.textarea) {
             const box = this.textarea.style;

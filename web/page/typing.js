@@ -9,10 +9,12 @@ const escapeSequence = /\x1b(?:\[[0-?]*[ -\/]*[@-~]|O.|.)?/gs;
 export class Typing {
     // send(sent): the line discipline's lines (texts, null for the end of input) for the
     // game; sendUnkept(sent): the same for a line the game is given but nobody keeps
-    // (typeHidden); onBusy(busy): told when typed text starts and stops waiting for its turn.
+    // (typeHidden); onBusy(busy): told when typed text starts and stops waiting for its turn;
+    // onAhead(): told when text is typed that must wait for its turn (see aheadLines()).
     constructor({ discipline, flow, pageTurn, send, sendUnkept = send, onBusy = () => {},
-        slice = 64 * 1024 }) {
-        Object.assign(this, { discipline, flow, pageTurn, send, sendUnkept, onBusy, slice });
+        onAhead = () => {}, slice = 64 * 1024 }) {
+        Object.assign(this, { discipline, flow, pageTurn, send, sendUnkept, onBusy, onAhead,
+                              slice });
         // Typed text the line discipline has yet to take, in order.
         this.pending = [];
         this.busy = false;
@@ -29,7 +31,27 @@ export class Typing {
         this.pending.push(data.replace(escapeSequence, ""));
         if (!this.busy && !this.held) {
             this.takePending();
+        } else {
+            this.onAhead();
         }
+    }
+
+    // What the text waiting for its turn will send the game, in order, as the line
+    // discipline will make it (texts of lines, null for the end of input), the stand-ins
+    // for hidden answers left out: a page that goes before it is typed keeps it all the same.
+    aheadLines() {
+        if (this.pending.length === 0) {
+            return [];
+        }
+        const discipline = this.discipline.copy();
+        const lines = [];
+        for (const data of this.pending) {
+            const { sent } = discipline.type(typeof data === "string" ? data : data.hidden);
+            if (typeof data === "string") {
+                lines.push(...sent);
+            }
+        }
+        return lines;
     }
 
     // A line for the game whose echo shows each character but line ends as mask, sent unkept:

@@ -8,7 +8,7 @@ import { Typing } from "../../../web/page/typing.js";
 
 // pageTurn: the page's turn, given at once unless the test gives it.
 function typing({ slice, pageTurn = () => Promise.resolve() } = {}) {
-    const seen = { echo: "", sent: [], unkept: [], busy: [], turns: 0 };
+    const seen = { echo: "", sent: [], unkept: [], busy: [], turns: 0, ahead: [] };
     const t = new Typing({
         discipline: new LineDiscipline(new CursorColumn()),
         flow: { echo: (text) => { seen.echo += text; } },
@@ -19,6 +19,7 @@ function typing({ slice, pageTurn = () => Promise.resolve() } = {}) {
         send: (sent) => seen.sent.push(...sent),
         sendUnkept: (sent) => seen.unkept.push(...sent),
         onBusy: (busy) => seen.busy.push(busy),
+        onAhead: () => seen.ahead.push(t.aheadLines()),
         ...(slice ? { slice } : {}),
     });
     return { t, seen };
@@ -59,6 +60,45 @@ test("keys held while a kept game comes back are typed after it, in order", asyn
     t.release();
     await settled();
     assert.deepEqual(seen.sent, ["12\n"]);
+});
+
+test("what waits for its turn is told as it is typed, as the lines it will send", async () => {
+    // Each case: what is typed, a piece at a time, while a kept game comes back; the lines
+    // told ahead after the last piece must be those sent once it is typed.
+    const cases = [
+        ["12\r"],
+        ["1", "2", "\r", "3"],
+        ["1\r2\r", "\x043\x04"],
+        ["12\x7f3\r", "45\x15", "6\r"],
+        ["\t1\x7f\x7f2\r", "\x1b[A4\r"],
+        ["\x04"],
+        ["\u{1f600}\x7f7\r"],
+    ];
+    for (const keys of cases) {
+        const { t, seen } = typing();
+        // A line already begun before the hold counts with the keys after it.
+        t.type("9");
+        t.hold();
+        keys.forEach((k) => t.type(k));
+        assert.equal(seen.ahead.length, keys.length, JSON.stringify(keys));
+        const told = seen.ahead.at(-1);
+        t.release();
+        await settled();
+        assert.deepEqual(told, seen.sent, JSON.stringify(keys));
+        assert.deepEqual(t.aheadLines(), [], JSON.stringify(keys));
+    }
+    // A hidden answer is sent, but never told among the lines to keep.
+    const { t, seen } = typing();
+    t.hold();
+    t.type("1\r");
+    t.typeHidden("4\r", "*");
+    t.type("2\r");
+    assert.deepEqual(t.aheadLines(), ["1\n", "2\n"]);
+    t.release();
+    await settled();
+    assert.deepEqual([seen.sent, seen.unkept], [["1\n", "2\n"], ["4\n"]]);
+    // Keys typed at once, not held, are not told.
+    assert.deepEqual(typing().seen.ahead, []);
 });
 
 test("a game over drops what was typed and takes no more keys until the next game", async () => {

@@ -1,0 +1,193 @@
+#!/usr/bin/python3
+"""Many relays sharing their rooms in Redis behind HAProxy (relay/arena_many.py: Redis, three
+relays and the balancer on free ports of 127.0.0.1, started and stopped here by their process
+ids), and what they survive: each case plays a whole game of two players (scripts speaking the
+protocol as the pages do, tests/relay/players.py) through the balancer while something breaks,
+and both players' games must be the native game's of the game's lines, word for word, with its
+exit status.
+
+- a relay killed mid-fight, and the one a player is on at the held answer;
+- a relay taken out of service at the balancer: its players move to another;
+- every relay killed and started again at once;
+- Redis killed mid-game and started again on its append-only file;
+- a flood, a screen that never reads and a half-open connection on one relay, while the
+  rooms of the others go on;
+- a room the store has lost: each player told that it is gone (4004), not asked to try again.
+
+Usage: many_test.py NATIVE_GAME [unittest options]; run by ctest (ctest --preset web)."""
+
+import asyncio
+import json
+import pathlib
+import socket
+import subprocess
+import sys
+import unittest
+
+import websockets
+
+HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+sys.path.insert(0, str(HERE.parents[1] / "relay"))
+import arena_many  # noqa: E402
+import players  # noqa: E402
+
+GAME = None
+# Far beyond what a busy machine needs for a step of a game.
+TIMEOUT = 120.0
+
+
+def native(lines: list) -> tuple:
+    """The native game's text and exit status for these lines."""
+    run = subprocess.run([GAME], input="".join(lines).encode(), capture_output=True,
+                         timeout=TIMEOUT)
+    return run.stdout.decode(), run.returncode
+
+
+class Many(unittest.IsolatedAsyncioTestCase):
+    async def asyncSetUp(self):
+        self.many = arena_many.Many(relays=3)
+        await asyncio.to_thread(self.many.start)
+        self.expected = native([text + "\n" for text, *_ in players.SESSION])
+
+    async def asyncTearDown(self):
+        await asyncio.to_thread(self.many.stop)
+
+    async def game(self, *held):
+        """A game through the balancer, each player held before the lines named
+        (role, n)."""
+        self.gates = {at: asyncio.Event() for at in held}
+        return await players.game(self.many.url, self.gates)
+
+    async def reach(self, player, n: int) -> None:
+        """Once the player is about to answer line n (held there by its gate)."""
+        await asyncio.wait_for(player.at(n).wait(), TIMEOUT)
+
+    def go_on(self, role: str, n: int) -> None:
+        self.gates[(role, n)].set()
+
+    async def relay_of(self, player) -> int:
+        n = await asyncio.to_thread(self.many.balancer.relay_of, player.address())
+        self.assertIsNotNone(n, f"the {player.role}'s connection at the balancer")
+        return n
+
+    async def finished(self, host, guest, task) -> None:
+        """The game played to its end, both players' games the native one."""
+        await asyncio.wait_for(task, TIMEOUT * 4)
+        for player in (host, guest):
+            self.assertEqual(player.errors, [], player.role)
+            self.assertEqual(native(player.lines), self.expected, player.role)
+
+    async def test_a_relay_killed_mid_fight_and_at_the_held_answer(self):
+        host, guest, task = await self.game(("host", 18), ("guest", 23))
+        # Mid-fight, before the host's bonus of the third round: the host's relay dies.
+        await self.reach(host, 18)
+        killed = await self.relay_of(host)
+        await asyncio.to_thread(self.many.kill, killed)
+        self.go_on("host", 18)
+        # At the held answer: the host's bonus of the fifth round held back from the guest,
+        # whose relay dies as the guest answers.
+        await self.reach(guest, 23)
+        self.assertEqual(guest.held, 22)
+        self.assertNotIn("4\n", guest.lines[22:])
+        killed_too = await self.relay_of(guest)
+        await asyncio.to_thread(self.many.kill, killed_too)
+        self.go_on("guest", 23)
+        await self.finished(host, guest, task)
+        self.assertGreaterEqual((host.joins, guest.joins), (2, 2))
+
+    async def test_a_relay_taken_out_of_service_its_players_moved_to_another(self):
+        host, guest, task = await self.game(("host", 20), ("host", 26))
+        await self.reach(host, 20)
+        out = await self.relay_of(host)
+        await asyncio.to_thread(self.many.take_out, out)
+        self.go_on("host", 20)
+        # The host's connection let go, it joins again, on another relay.
+        await self.reach(host, 26)
+        self.assertGreaterEqual(host.joins, 2)
+        self.assertNotEqual(await self.relay_of(host), out)
+        self.go_on("host", 26)
+        await self.finished(host, guest, task)
+
+    async def test_every_relay_started_again_at_once(self):
+        host, guest, task = await self.game(("guest", 21))
+        await self.reach(guest, 21)
+
+        def all_again():
+            for n in range(len(self.many.relays)):
+                self.many.kill(n)
+            for n in range(len(self.many.relays)):
+                self.many.restart(n)
+        await asyncio.to_thread(all_again)
+        self.go_on("guest", 21)
+        await self.finished(host, guest, task)
+        self.assertGreaterEqual((host.joins, guest.joins), (2, 2))
+
+    async def test_redis_killed_mid_game_and_started_again_on_its_append_only_file(self):
+        host, guest, task = await self.game(("guest", 25))
+        # At the held answer (the host's 24 held in Redis only): Redis killed, as a crash.
+        await self.reach(guest, 25)
+        self.assertEqual(guest.held, 24)
+
+        def crash():
+            self.many.redis.process.kill()
+            self.many.redis.process.wait()
+            self.many.redis.start()
+        await asyncio.to_thread(crash)
+        self.go_on("guest", 25)
+        await self.finished(host, guest, task)
+        self.assertGreaterEqual((host.joins, guest.joins), (2, 2))
+
+    async def test_hostile_screens_on_one_relay_while_the_other_rooms_go_on(self):
+        games = [await self.game() for _ in range(2)]
+        relay = self.many.relays[0]
+        url = f"ws://127.0.0.1:{relay.port}"
+        # A flood: closed, its room's others untouched.
+        flood = await websockets.connect(url)
+        await flood.send('{"t":"open"}')
+        with self.assertRaises(websockets.ConnectionClosed) as closed:
+            for _ in range(10_000):
+                await flood.send('{"t":"ask","n":0,"who":"host","x":""}')
+            while True:
+                await asyncio.wait_for(flood.recv(), TIMEOUT)
+        self.assertEqual(closed.exception.code, 1008)
+        # A screen that never reads, watching the first game, on a small buffer.
+        await games[0][0].opened.wait()
+        slow = socket.create_connection(("127.0.0.1", relay.port))
+        slow.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        slow_ws = await websockets.connect(url, sock=slow, max_queue=1, read_limit=1024)
+        await slow_ws.send(json.dumps({"t": "join", "room": games[0][0].code}))
+        # A half-open connection: the handshake made, then nothing ever again.
+        half = socket.create_connection(("127.0.0.1", relay.port))
+        half.sendall(b"GET / HTTP/1.1\r\nHost: relay\r\nUpgrade: websocket\r\n"
+                     b"Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                     b"Sec-WebSocket-Version: 13\r\n\r\n")
+        try:
+            for host, guest, task in games:
+                await self.finished(host, guest, task)
+        finally:
+            slow_ws.transport.abort()
+            half.close()
+
+    async def test_a_room_the_store_lost_is_gone_for_its_players(self):
+        host, guest, task = await self.game(("host", 16))
+        await self.reach(host, 16)
+        redis = __import__("redis")
+        client = redis.Redis(host="127.0.0.1", port=self.many.redis.port)
+        await asyncio.to_thread(client.flushall)
+        client.close()
+        self.go_on("host", 16)
+        with self.assertRaises(players.Ended):
+            await asyncio.wait_for(task, TIMEOUT)
+        # Each player, back with its key, is told the room is gone, and stops.
+        await asyncio.wait_for(self.closed(host, guest), TIMEOUT)
+        self.assertEqual((host.closed, guest.closed), (4004, 4004))
+
+    async def closed(self, *them) -> None:
+        while any(p.closed is None for p in them):
+            await asyncio.sleep(0.05)
+
+
+if __name__ == "__main__":
+    GAME = sys.argv.pop(1)
+    unittest.main(verbosity=2)
