@@ -96,14 +96,11 @@ export function createGameOver(panel, { onNewGame, onRematch }) {
             if (focus) {
                 newGame.focus({ preventScroll: true });
             }
-            // Where the ending does not fit the screen, its beginning first.
-            const window = document.defaultView;
-            window.requestAnimationFrame(() => {
-                const box = panel.getBoundingClientRect();
-                if (!panel.hidden && (box.top < 0 || box.bottom > window.innerHeight)) {
-                    panel.scrollIntoView({ block: "start" });
-                }
-            });
+            // The panel has its box (the controls') to itself: its beginning first, whatever
+            // was scrolled to there before.
+            if (panel.parentElement) {
+                panel.parentElement.scrollTop = 0;
+            }
         },
         hide() {
             panel.hidden = true;
