@@ -11,6 +11,10 @@
 - A game against the computer kept: reloaded mid-fight (the toggle kept too), Undo back to
   the player's own last answer (the computer's after it going with it), the computer
   answering again as the game is played on, and its shared link opened.
+- Random sessions (seeded): heroes of every kind, fights between them in either order, the
+  player's bonuses at random, each played to its end; the computer's answers, late in a
+  fight and in every exchange, are those of the native game with --versus-computer (its
+  screen), and after each the page says why, for the turn and exchange it answered.
 - On a phone, the toggle tapped with a finger (one tap, one change), and a game against the
   computer played there; axe-core mid-fight against the computer, on a desktop and a phone.
 
@@ -20,6 +24,8 @@ Usage: versus_test.py SITE_DIR NATIVE_GAME CASES_DIR AXE_JS [--only TEXT]"""
 
 import functools
 import pathlib
+import random
+import re
 import sys
 
 import harness
@@ -117,6 +123,58 @@ class Suite:
         self.play(page, chunks)
         return problems + harness.compare(page.screen(), page.exit_status(), native_screen,
                                           native_status)
+
+    def random_session(self, seed: int) -> list:
+        """A random session played against the computer: the player's lines typed at the
+        player's questions, the computer answering its own; the screen the native game's with
+        --versus-computer for the player's lines; the reason said after each of its answers."""
+        rng = random.Random(seed)
+        plan = []
+        heroes = rng.randint(2, 3)
+        for _ in range(heroes):
+            race, cls = rng.choice([(r, c) for r in (1, 2, 3) for c in (1, 2, 3)
+                                    if (r, c) != (3, 3)])
+            # Odd seeds: any values; even ones: heroes alike, whose fights last to the end.
+            if seed % 2:
+                streinght = rng.randint(0, 20)
+                agility = rng.randint(0, 20 - streinght)
+            else:
+                streinght, agility = rng.randint(6, 9), rng.randint(6, 9)
+            plan += ["1", str(race), str(cls), str(streinght), str(agility)]
+        for _ in range(2):
+            first, second = rng.sample(range(1, heroes + 1), 2)
+            plan += ["3", "2", str(first), str(second)]
+        plan.append("4")
+        page = self.page()
+        problems = self.toggle(page, True)
+        typed, answers = [], 0
+        while page.wait():
+            question, versus, link, _ = page.js(MOMENT_JS)
+            if computers_turn(question, versus):
+                turn = page.js("return window.arenaState().fight.turn")
+                self.answered_by_computer(page, link)
+                answers += 1
+                answer, reason = page.js(
+                    "const r = document.getElementById('computer-reason');"
+                    "return [window.arenaLines().at(-1), r.hidden ? null : r.textContent];")
+                verb = "attacks" if answer == "4\n" else "defends"
+                said = (f"Turn {turn}, {question['exchange']}: The computer (slot "
+                        f"{question['slot']}) {verb} (")
+                if reason is None or not reason.startswith(said) or \
+                        not re.search(r"\d+%", reason):
+                    problems.append(f"after the computer's answer {answer!r} in turn {turn}, "
+                                    f"the reason says {reason!r}")
+                continue
+            line = (rng.choice(["4", "0"]) if question["kind"] == "bonus"
+                    else plan.pop(0) if plan else None)
+            if line is None:
+                break
+            typed.append(line + "\n")
+            page.send(line + "\n")
+        print(f"     seed {seed}: {len(typed)} lines of the player's, {answers} of the computer's")
+        native_screen, native_status = harness.native_play(self.game, typed, OPTION)
+        return problems[:5] + harness.compare(page.screen(), page.exit_status(), native_screen,
+                                              native_status)
 
     def toggle_and_words(self) -> list:
         """The words follow the toggle and the fight; off, the second hero is the player's."""
@@ -251,6 +309,8 @@ def tests(args, context) -> list:
                   pathlib.Path(args.axe).read_text())
     named = [(f"versus.game.{name}", functools.partial(suite.session, name))
              for name, _ in SESSIONS]
+    named += [(f"versus.random.{seed}", functools.partial(suite.random_session, seed))
+              for seed in range(1, 7)]
     return named + [("versus.toggle_and_words", suite.toggle_and_words),
                     ("versus.kept_undo_share", suite.kept_undo_share),
                     ("versus.phone_taps", suite.phone_taps),
