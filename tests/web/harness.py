@@ -137,6 +137,12 @@ class Page:
         # A touch page's terminal never takes the focus: a hardware keyboard's keys reach the
         # game from the page itself.
         self.touch = self.js("return document.documentElement.classList.contains('touch')")
+        # A script taps at once on what the page has just shown, as no hand can: to the page a
+        # hand's double tap, whose second tap does nothing until its settle time has passed.
+        # The suites tap at their own pace (settle, the page's own, for a test of its double
+        # taps to put back).
+        self.settle = self.js("const s = window.arenaSettleTime; window.arenaSettleTime = 0;"
+                              "return s === undefined ? null : s;")
 
     def js(self, script: str, *args):
         return self.driver.execute_script(script, *args)

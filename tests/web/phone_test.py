@@ -32,6 +32,7 @@ Usage: phone_test.py SITE_DIR NATIVE_GAME CASES_DIR [--only TEXT]"""
 import collections
 import functools
 import http.server
+import itertools
 import pathlib
 import sys
 import threading
@@ -370,8 +371,8 @@ class Suite:
             problems.append(f"the game asks {after['question']} after Add")
         return problems
 
-    def double_taps(self, size: str, gap: float) -> list:
-        """Each answer tapped twice at one point, gap seconds apart: the first tap's move and
+    def double_taps(self, size: str) -> list:
+        """Each answer tapped twice at one point, 50, 150 or 400 ms apart: the first tap's move and
         nothing more (the second lands on the next question's answers, which came under the
         finger since), and the pressed state only on the control that acted. Then a tap
         after the page's settle time on the answer that came there: it acts."""
@@ -380,6 +381,7 @@ class Suite:
         page = new_page(driver, self.url)
         page.wait()
         page.js(DOUBLE_WATCH_JS)
+        page.js("window.arenaSettleTime = arguments[0]", page.settle)
         # (question, answer): tapped twice; a single answer's is tapped once.
         plan = [("mainMenu", "1", 2), ("race", "2", 2), ("class", "1", 2),
                 ("streinght", "strong", 2), ("mainMenu", "1", 1), ("race", "1", 1),
@@ -387,7 +389,11 @@ class Suite:
                 ("fightMenu", "2", 2), ("firstHero", "1", 2), ("secondHero", "2", 1),
                 ("bonus", "4", 2)]
         problems = []
+        # Each size its own turn of the gaps: every answer tapped at each gap on some phone.
+        gaps = itertools.islice(itertools.cycle((0.05, 0.15, 0.4)), list(SIZES).index(size),
+                                None)
         for kind, answer, taps in plan:
+            gap = next(gaps) if taps == 2 else None
             before = page.js(STATE_JS)
             if before["question"]["kind"] != kind:
                 return problems + [f"the game asks {before['question']}, expected {kind}"]
@@ -421,7 +427,7 @@ class Suite:
                 # A machine this busy made two slow taps of it: each acts, as a hand's would.
                 print(f"     {kind}: the taps came {apart:.0f} ms apart, past the settle time")
                 continue
-            problems += [f"{p} ({apart:.0f} ms apart)"
+            problems += [f"{p} ({apart:.0f} ms apart, tapped {gap * 1000:.0f} ms apart)"
                          for p in self.one_move(before, after, answer)]
             if any(p != acted for p in watch["pressed"]):
                 problems.append(f"a double tap on {acted!r} showed pressed {watch['pressed']}")
@@ -839,9 +845,8 @@ def tests(args, context):
     named += [(f"phone.moved_under_the_finger.{name}",
                functools.partial(suite.moved_under_the_finger, selector))
               for name, selector in MOVED]
-    named += [(f"phone.double_taps.{size}.{round(gap * 1000)}_ms",
-               functools.partial(suite.double_taps, size, gap))
-              for size in SIZES for gap in (0.05, 0.15, 0.4)]
+    named += [(f"phone.double_taps.{size}", functools.partial(suite.double_taps, size))
+              for size in SIZES]
     named += [("phone.builds", suite.builds),
               ("phone.links_kept", suite.links_kept)]
     named += [(f"phone.links_refused.{name}", functools.partial(suite.links_refused, name, f))

@@ -23,7 +23,8 @@
 //                     its start to its first wait for the keyboard; null until then
 //   arenaTapActs(x, y) whether a finger's tap at that point would act now: false for a tap
 //                     too soon on a control that came under the finger since the last tap
-//   arenaSettleTime   how soon that is (ms)
+//   arenaSettleTime   how soon that is (ms); a script tapping at its own pace may set it
+//                     (0: never)
 //   arenaVersus()     who plays which hero: {on, player, computer, answering}, on while the
 //                     computer plays each fight's second hero, player and computer the last
 //                     fight's slot numbers (computer null while the player plays both),
@@ -52,7 +53,7 @@ import { OutputFlow } from "./output_flow.js";
 import { createPageTurn } from "./page_turn.js";
 import { createPlayFriend } from "./play_friend.js";
 import { installApp } from "./site_app.js";
-import { createTapGuard, settleTime } from "./tap_guard.js";
+import { createTapGuard } from "./tap_guard.js";
 import { summary } from "./tally.js";
 import { createTerminalView } from "./terminal_view.js";
 import { watchTouch } from "./touch_mode.js";
@@ -275,7 +276,12 @@ window.arenaLines = () => session.lines;
 window.arenaShareLink = session.shareLink;
 window.arenaVersus = () => versus.state();
 window.arenaTapActs = (x, y) => tapGuard.tapActs(x, y);
-window.arenaSettleTime = settleTime;
+Object.defineProperty(window, "arenaSettleTime", {
+    get: () => tapGuard.settleTime,
+    set: (ms) => {
+        tapGuard.settleTime = ms;
+    },
+});
 window.arenaRoomLink = () => relayRoom.link();
 // A link opened in this tab's address bar brings its game.
 const onHashChange = () => {

@@ -132,6 +132,14 @@ export function createTapGuard(document) {
         document.addEventListener(type, listener, true);
     }
     return {
+        // How soon after a tap another on a control that came since does nothing (ms): a
+        // script that taps at its own pace rather than a hand's may set it (0: never).
+        get settleTime() {
+            return settle.settle;
+        },
+        set settleTime(ms) {
+            settle.settle = Number(ms) || 0;
+        },
         // Whether a finger's tap at x, y would act now (for scripts that tap at a page's pace
         // rather than a hand's).
         tapActs(x, y) {
