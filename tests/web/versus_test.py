@@ -131,9 +131,13 @@ class Suite:
         rng = random.Random(seed)
         plan = []
         heroes = rng.randint(2, 3)
-        for _ in range(heroes):
+        for n in range(heroes):
             race, cls = rng.choice([(r, c) for r in (1, 2, 3) for c in (1, 2, 3)
                                     if (r, c) != (3, 3)])
+            # Even seeds: two Wizards first, whose magic exchanges go on to the tenth turn,
+            # where a draw weighs in the computer's choice.
+            if seed % 2 == 0 and n < 2:
+                race, cls = rng.choice((1, 2)), 3
             # Odd seeds: any values; even ones: heroes alike, whose fights last to the end.
             if seed % 2:
                 streinght = rng.randint(0, 20)
@@ -141,17 +145,19 @@ class Suite:
             else:
                 streinght, agility = rng.randint(6, 9), rng.randint(6, 9)
             plan += ["1", str(race), str(cls), str(streinght), str(agility)]
-        for _ in range(2):
-            first, second = rng.sample(range(1, heroes + 1), 2)
+        for n in range(2):
+            first, second = rng.sample(range(1, (2 if seed % 2 == 0 and n == 0 else heroes) + 1),
+                                       2)
             plan += ["3", "2", str(first), str(second)]
         plan.append("4")
         page = self.page()
         problems = self.toggle(page, True)
-        typed, answers = [], 0
+        typed, answers, turns = [], 0, 0
         while page.wait():
             question, versus, link, _ = page.js(MOMENT_JS)
             if computers_turn(question, versus):
                 turn = page.js("return window.arenaState().fight.turn")
+                turns = max(turns, turn)
                 self.answered_by_computer(page, link)
                 answers += 1
                 answer, reason = page.js(
@@ -171,7 +177,8 @@ class Suite:
                 break
             typed.append(line + "\n")
             page.send(line + "\n")
-        print(f"     seed {seed}: {len(typed)} lines of the player's, {answers} of the computer's")
+        print(f"     seed {seed}: {len(typed)} lines of the player's, {answers} of the computer's, "
+              f"to turn {turns}")
         native_screen, native_status = harness.native_play(self.game, typed, OPTION)
         return problems[:5] + harness.compare(page.screen(), page.exit_status(), native_screen,
                                               native_status)
