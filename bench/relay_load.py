@@ -9,7 +9,7 @@ Prints the rooms held, the memory of each relay (its resident set, from /proc) a
 (its own count of the bytes it holds) with the rooms empty and with them all held, the CPU
 time of each process over the moves, and a move's round trip at the 50th and 99th percentile
 and the worst: from the moment one player's page sends its line until the other player's page
-has it, through the balancer and the relays (the host's ask that names the turn before each).
+has it, through the balancer and the relays (the two pages' asks that name the turn before each).
 The players are spread over WORKERS processes, so that the clients' own time weighs little on
 the figures; the load average is said beside them.
 
@@ -54,7 +54,8 @@ async def receive(socket, kind: str, n: int | None = None) -> dict:
     """The next message of this kind (for line n), past the others (a player is sent the turns
     and its own lines too)."""
     while True:
-        message = json.loads(await socket.recv())
+        # A message lost would hang the run: said instead, after far longer than any wait.
+        message = json.loads(await asyncio.wait_for(socket.recv(), 60))
         if message["t"] == "error":
             raise RuntimeError(f"the relay refused: {message['why']}")
         if message["t"] == kind and (n is None or message["n"] == n):
@@ -91,6 +92,10 @@ def players(url, rooms, seconds, period, ready_queue, go, results):
             await a_room_until(url, ready, start, until_box, period, samples, connecting)
         tasks = [asyncio.create_task(room()) for _ in range(rooms)]
         while count[0] < rooms:
+            # A room that could not be made is said, never waited on.
+            for task in tasks:
+                if task.done() and task.exception() is not None:
+                    raise task.exception()
             await asyncio.sleep(0.05)
         ready_queue.put(rooms)
         await asyncio.get_running_loop().run_in_executor(None, go.wait)
@@ -118,7 +123,11 @@ async def a_room_until(url, ready, start, until_box, period, samples, connecting
     while time.monotonic() < until_box["until"]:
         who = "host" if n % 2 == 0 else "guest"
         other = players["guest" if who == "host" else "host"]
-        await host.send(json.dumps({"t": "ask", "n": n, "who": who, "x": ""}))
+        # Both pages say whose turn it is, as the pages do; the turn is the room's once both
+        # have.
+        ask = json.dumps({"t": "ask", "n": n, "who": who, "x": ""})
+        await host.send(ask)
+        await guest.send(ask)
         await receive(players[who], "turn", n)
         sent = time.perf_counter()
         await players[who].send(json.dumps({"t": "line", "n": n, "text": "1\n"}))
@@ -149,15 +158,21 @@ def main() -> int:
                         help="relays behind the balancer, sharing Redis (0: one relay alone)")
     parser.add_argument("--balancers", type=int, default=1,
                         help="HAProxy processes on the balancer's port (with --many)")
+    parser.add_argument("--stores", type=int, default=1,
+                        help="Redis processes the rooms are spread over (with --many)")
+    parser.add_argument("--fsync", default="always", choices=("always", "everysec"),
+                        help="when Redis writes its append-only file to disk (with --many)")
     args = parser.parse_args()
 
     many = None
     if args.many:
-        many = arena_many.Many(relays=args.many, balancers=args.balancers,
+        many = arena_many.Many(relays=args.many, balancers=args.balancers, fsync=args.fsync,
+                               stores=args.stores,
                                relay_args=("--max-rooms", str(args.rooms + 10))).start()
         url = many.url
         processes = {f"relay {n + 1}": r.process.pid for n, r in enumerate(many.relays)}
-        processes["redis"] = many.redis.process.pid
+        for n, r in enumerate(many.redises):
+            processes[f"redis {n + 1}"] = r.process.pid
         for n, b in enumerate(many.balancers):
             processes[f"haproxy {n + 1}"] = b.process.pid
     else:
@@ -169,7 +184,7 @@ def main() -> int:
     relays = [name for name in processes if name.startswith("relay")]
     try:
         empty = {name: rss_kib(pid) for name, pid in processes.items()}
-        stored_empty = redis_memory(many.redis.url) if many else 0
+        stored_empty = sum(redis_memory(r.url) for r in many.redises) if many else 0
         ready, results = multiprocessing.Queue(), multiprocessing.Queue()
         go = multiprocessing.Event()
         shares = [args.rooms // args.workers + (1 if i < args.rooms % args.workers else 0)
@@ -186,7 +201,7 @@ def main() -> int:
             sys.exit(f"relay_load: {failed[0]}")
         held = sum(told)
         full = {name: rss_kib(pid) for name, pid in processes.items()}
-        stored = redis_memory(many.redis.url) if many else 0
+        stored = sum(redis_memory(r.url) for r in many.redises) if many else 0
         go.set()
         load = os.getloadavg()[0]
         cpu = {name: cpu_seconds(pid) for name, pid in processes.items()}
@@ -210,15 +225,19 @@ def main() -> int:
     ms = [s * 1000 for s in samples]
     p99 = ms[min(len(ms) - 1, int(len(ms) * 0.99))]
     print(f"rooms held: {held} ({2 * held} players' connections)"
-          + (f", {args.many} relays behind {args.balancers} balancer(s), sharing Redis"
-             if many else ", one relay"))
+          + (f", {args.many} relays behind {args.balancers} balancer(s), sharing "
+             f"{args.stores} Redis "
+             f"(append-only file written {args.fsync})" if many else ", one relay"))
     for name in relays:
         print(f"{name}'s memory: {empty[name]} KiB empty, {full[name]} KiB with the rooms held "
               f"({(full[name] - empty[name]) / max(held, 1):.1f} KiB a room)")
     if many:
+        grown = sum(full[name] - empty[name] for name in relays)
+        print(f"the relays together: {grown / max(held, 1):.1f} KiB a room")
         print(f"Redis holds {stored_empty / 1024:.0f} KiB empty, {stored / 1024:.0f} KiB with "
               f"the rooms ({(stored - stored_empty) / 1024 / max(held, 1):.2f} KiB a room); "
-              f"its resident set {empty['redis']} / {full['redis']} KiB")
+              f"resident sets " + ", ".join(f"{empty[n]} / {full[n]} KiB"
+                                            for n in processes if n.startswith("redis")))
     print(f"moves: {len(ms)} in {args.seconds:.0f} s ({len(ms) / args.seconds:.0f} a second), "
           f"load average {load:.1f} on {os.cpu_count()} cores")
     print("CPU over the moves, % of a core: " +

@@ -61,19 +61,22 @@ def stop(process: subprocess.Popen, timeout: float = 30.0) -> None:
 
 
 class Redis:
-    """redis-server on 127.0.0.1, its append-only file in folder."""
+    """redis-server on 127.0.0.1, its append-only file in folder, written to disk before each
+    write is answered (fsync "always"; "everysec": once a second, a crash of Redis losing up to
+    a second of changes)."""
 
-    def __init__(self, folder: pathlib.Path, port: int = 0, bind: str = "127.0.0.1"):
-        self.folder, self.bind = folder, bind
+    def __init__(self, folder: pathlib.Path, port: int = 0, bind: str = "127.0.0.1",
+                 fsync: str = "always"):
+        self.folder, self.bind, self.fsync = folder, bind, fsync
         self.port = port or free_port(bind)
         self.process = None
 
     def start(self) -> None:
         self.process = subprocess.Popen(
             ["redis-server", "--bind", self.bind, "--port", str(self.port),
-             "--dir", str(self.folder), "--appendonly", "yes", "--appendfsync", "always",
+             "--dir", str(self.folder), "--appendonly", "yes", "--appendfsync", self.fsync,
              "--save", "", "--daemonize", "no", "--logfile", str(self.folder / "redis.log"),
-             "--maxclients", "1000"],
+             "--maxclients", "4000"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         wait_for(lambda: self.process.poll() is not None or
                  answers(self.bind, self.port, b"PING\r\n", b"+PONG"), "Redis answers")
@@ -214,12 +217,18 @@ class Many:
 
     def __init__(self, relays: int = 2, port: int = 0, bind: str = "127.0.0.1",
                  folder: str | None = None, relay_args=(), threads: int = 2,
-                 balancers: int = 1):
+                 balancers: int = 1, fsync: str = "always", stores: int = 1):
         self.own_folder = folder is None
         self.folder = pathlib.Path(folder or tempfile.mkdtemp(prefix="arena-many-"))
         self.folder.mkdir(parents=True, exist_ok=True)
-        self.redis = Redis(self.folder)
-        self.relays = [Relay(self.redis.url, args=relay_args) for _ in range(relays)]
+        # Several Redis: the rooms spread over them by their code, each in its own folder.
+        self.redises = [Redis(self.folder if n == 0 else self.folder / f"redis{n + 1}",
+                              fsync=fsync) for n in range(stores)]
+        for redis in self.redises:
+            redis.folder.mkdir(exist_ok=True)
+        self.redis = self.redises[0]
+        store = ",".join(redis.url for redis in self.redises)
+        self.relays = [Relay(store, args=relay_args) for _ in range(relays)]
         port = port or free_port(bind)
         self.balancers = [Balancer(self.folder, self.relays, port, bind, threads,
                                    f"haproxy{n + 1}") for n in range(balancers)]
@@ -227,7 +236,8 @@ class Many:
 
     def start(self) -> "Many":
         try:
-            self.redis.start()
+            for redis in self.redises:
+                redis.start()
             for relay in self.relays:
                 relay.start()
             for balancer in self.balancers:
@@ -267,7 +277,7 @@ class Many:
         self.redis.start()
 
     def stop(self) -> None:
-        for part in [*self.balancers, *self.relays, self.redis]:
+        for part in [*self.balancers, *self.relays, *self.redises]:
             try:
                 part.stop()
             except OSError:

@@ -10,3 +10,5 @@ server:   the WebSocket transport; cli: the command line."""
 from .limits import Limits
 from .room import Outcome, Refused, Room
 from .store import MemoryStore
+
+__all__ = ["Limits", "MemoryStore", "Outcome", "Refused", "Room"]

@@ -60,8 +60,9 @@ def seconds(text: str) -> float:
         value = float(text)
     except ValueError:
         raise argparse.ArgumentTypeError(f"{text!r} is not a number of seconds") from None
-    if not math.isfinite(value) or value <= 0 or value > 10 * 365 * 86400:
-        raise argparse.ArgumentTypeError(f"{text!r} is not a time above 0 (seconds)")
+    # Below a second the sweep for idle rooms (a quarter of it) would keep the relay busy.
+    if not math.isfinite(value) or value < 1 or value > 10 * 365 * 86400:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a time of 1 s to 10 years (seconds)")
     return value
 
 
@@ -73,10 +74,16 @@ def shard(text: str) -> str:
 
 
 def store_url(text: str) -> str:
-    match = re.fullmatch(r"redis://([A-Za-z0-9.-]+|\[[0-9A-Fa-f:]+\]):([0-9]{1,5})(/[0-9]{1,2})?",
-                         text)
-    if match is None or not 1 <= int(match.group(2)) <= 65535:
-        raise argparse.ArgumentTypeError(f"{text!r} is not redis://HOST:PORT")
+    """redis://HOST:PORT (redis://:PASSWORD@HOST:PORT for a Redis with requirepass), or
+    several of them separated by commas (rooms spread over them)."""
+    for one in text.split(","):
+        match = re.fullmatch(
+            r"redis://(?:[A-Za-z0-9._~-]*:[A-Za-z0-9._~-]+@)?"
+            r"([A-Za-z0-9.-]+|\[[0-9A-Fa-f:]+\]):([0-9]{1,5})(/[0-9]{1,2})?", one)
+        if match is None or not 1 <= int(match.group(2)) <= 65535:
+            raise argparse.ArgumentTypeError(f"{one.split('@')[-1]!r} is not redis://HOST:PORT")
+    if len(text.split(",")) > 64:
+        raise argparse.ArgumentTypeError("at most 64 Redis")
     return text
 
 
@@ -93,7 +100,8 @@ def parse(argv, limits: Limits):
                         f"(default {limits.idle:g})")
     parser.add_argument("--store", default=None, type=store_url,
                         help="redis://HOST:PORT: rooms kept in that Redis, shared by every "
-                        "relay that names it (default: in this relay's memory)")
+                        "relay that names it; several, separated by commas: the rooms spread "
+                        "over them by their code (default: in this relay's memory)")
     parser.add_argument("--shard", default=None, type=shard,
                         help="this relay's name among several, before each room's code and a "
                         "dot, for a load balancer to route by (1 to 8 of a-z and 0-9)")
@@ -172,15 +180,17 @@ def url(bind: str, port_number: int) -> str:
 
 async def run(args, limits: Limits) -> None:
     if args.store:
-        from .redis_store import RedisStore
+        from .redis_store import store
         # Rooms shared by relays, maybe on other machines: their times are the wall clock's.
-        relay = Relay(limits, args.shard or "", store=RedisStore(limits, args.store),
+        relay = Relay(limits, args.shard or "", store=store(limits, args.store),
                       clock=time.time)
         try:
             await relay.store.ready()
         except StoreDown:
             await relay.store.close()
-            raise Unreachable(f"the store at {args.store} cannot be reached") from None
+            # Said without a password it may carry.
+            shown = re.sub(r"//[^@/,]*@", "//", args.store)
+            raise Unreachable(f"the store at {shown} cannot be reached") from None
     else:
         relay = Relay(limits, args.shard or "")
     loop = asyncio.get_running_loop()
@@ -197,7 +207,7 @@ async def run(args, limits: Limits) -> None:
     for sig in (signal.SIGINT, signal.SIGTERM):
         loop.add_signal_handler(sig, on_signal)
     server = await websockets.serve(relay.serve, args.bind, args.port, max_size=MAX_MESSAGE,
-                                    max_queue=8, compression=None,
+                                    max_queue=limits.read_queue, compression=None,
                                     write_limit=limits.socket_buffer,
                                     close_timeout=limits.close_timeout,
                                     process_request=relay.admit)

@@ -42,6 +42,9 @@ class Limits:
     # long the screens have to answer theirs.
     close_timeout: float = 5.0
     shutdown: float = 2.0
+    # Messages read from a connection and not yet taken by the relay: beyond them, the relay
+    # reads no more from it until it has taken them.
+    read_queue: int = 8
     # Between two sweeps for idle rooms, at most.
     sweep: float = 60.0
 

@@ -18,6 +18,8 @@ LINE_END = PROTOCOL["lineEnd"]
 ROLES = tuple(PROTOCOL["roles"])
 PLAYERS = tuple(PROTOCOL["players"])
 WHOSE = tuple(PROTOCOL["whose"])
+# The turn of a question the players' pages disagree on: nobody's.
+DISPUTED = PROTOCOL["disputed"]
 EXCHANGES = tuple(PROTOCOL["exchanges"])
 CLOSE = PROTOCOL["close"]
 MAX_MESSAGE = PROTOCOL["limits"]["message"]

@@ -26,6 +26,7 @@ with StoreDown, and the screen closed with 1013 (try again later)."""
 import asyncio
 import json
 import time
+import zlib
 
 import redis.asyncio as aioredis
 import redis.exceptions
@@ -72,6 +73,13 @@ return 1
 
 # Tries of one change against others made at the same moment, before it gives up.
 TRIES = 100
+# Connections of a relay to one Redis for its commands (its subscription has one more).
+CONNECTIONS = 16
+
+
+def down(error: Exception) -> StoreDown:
+    """StoreDown, with the cause in a few words (a close's reason is at most 123 bytes)."""
+    return StoreDown(f"the store cannot be reached: {error}"[:120])
 
 
 def keys(code: str) -> list:
@@ -86,8 +94,11 @@ class RedisStore:
     def __init__(self, limits, url: str):
         self.limits = limits
         self.url = url
-        self.redis = aioredis.Redis.from_url(url, socket_connect_timeout=5,
-                                             health_check_interval=0)
+        # A few connections, each command waiting for a free one: however many screens a
+        # relay has, Redis sees a handful of clients from it.
+        pool = aioredis.BlockingConnectionPool.from_url(url, max_connections=CONNECTIONS,
+                                                        timeout=10, socket_connect_timeout=5)
+        self.redis = aioredis.Redis(connection_pool=pool)
         self.scripts = {name: self.redis.register_script(text)
                         for name, text in (("change", CHANGE), ("create", CREATE),
                                            ("end", END))}
@@ -117,7 +128,7 @@ class RedisStore:
             try:
                 await asyncio.wait_for(self.up.wait(), 5.0)
             except asyncio.TimeoutError:
-                raise StoreDown("the store cannot be reached") from None
+                raise StoreDown("the store cannot be reached: no subscription") from None
 
     async def read(self) -> None:
         retry = 0.05
@@ -216,8 +227,8 @@ class RedisStore:
     async def call(self, script: str, keys_, args):
         try:
             return await self.scripts[script](keys=keys_, args=args)
-        except (redis.exceptions.ConnectionError, redis.exceptions.TimeoutError, OSError):
-            raise StoreDown("the store cannot be reached") from None
+        except (redis.exceptions.ConnectionError, redis.exceptions.TimeoutError, OSError) as e:
+            raise down(e) from None
 
     async def create(self, room: Room) -> None:
         await self.ready()
@@ -266,8 +277,9 @@ class RedisStore:
         if known is None:
             try:
                 v, data = await self.redis.hmget(room_keys[0], ["v", "room"])
-            except (redis.exceptions.ConnectionError, redis.exceptions.TimeoutError, OSError):
-                raise StoreDown("the store cannot be reached") from None
+            except (redis.exceptions.ConnectionError, redis.exceptions.TimeoutError,
+                    OSError) as e:
+                raise down(e) from None
             if v is None:
                 await self.gone(code)
             known = (int(v), data)
@@ -278,8 +290,9 @@ class RedisStore:
             if outcome.role is not None:
                 try:
                     text = await self.redis.get(room_keys[1])
-                except (redis.exceptions.ConnectionError, OSError):
-                    raise StoreDown("the store cannot be reached") from None
+                except (redis.exceptions.ConnectionError, redis.exceptions.TimeoutError,
+                        OSError) as e:
+                    raise down(e) from None
                 lines = (text or b"").decode("ascii").splitlines(keepends=True)
                 outcome.welcome = room.welcomed(outcome.role, lines)
                 outcome.out.insert(0, (f"conn:{outcome.conn}", outcome.welcome))
@@ -304,8 +317,8 @@ class RedisStore:
                          "out": [("all", closing("gone", "the room is gone"))]})
         try:
             await self.redis.publish(channel(code), message)
-        except (redis.exceptions.ConnectionError, redis.exceptions.TimeoutError, OSError):
-            raise StoreDown("the store cannot be reached") from None
+        except (redis.exceptions.ConnectionError, redis.exceptions.TimeoutError, OSError) as e:
+            raise down(e) from None
         raise Gone("no such room")
 
     async def delivery(self, code: str, v) -> None:
@@ -357,3 +370,52 @@ class RedisStore:
         if self.pubsub is not None:
             await self.quietly(self.pubsub.reset())
         await self.quietly(self.redis.close())
+
+
+class ShardedStore:
+    """Rooms spread over several Redis, each room in one by its code (a hash of it), as a
+    Redis Cluster spreads keys by their slot; the limit of rooms holds for each Redis (a hash
+    spreads rooms unevenly, so a share of it would refuse rooms with others' room to spare).
+    Every relay names the same Redis in the same order."""
+
+    def __init__(self, limits, urls: list):
+        self.shards = [RedisStore(limits, url) for url in urls]
+
+    def of(self, code: str) -> RedisStore:
+        return self.shards[zlib.crc32(code.encode()) % len(self.shards)]
+
+    def listen(self, deliver) -> None:
+        for shard in self.shards:
+            shard.listen(deliver)
+
+    async def ready(self) -> None:
+        for shard in self.shards:
+            await shard.ready()
+
+    async def create(self, room: Room) -> None:
+        await self.of(room.code).create(room)
+
+    async def watch(self, code: str) -> None:
+        await self.of(code).watch(code)
+
+    async def unwatch(self, code: str) -> None:
+        await self.of(code).unwatch(code)
+
+    async def apply(self, code: str, rule):
+        return await self.of(code).apply(code, rule)
+
+    async def sweep(self, now: float) -> list:
+        ended = []
+        for shard in self.shards:
+            ended += await shard.sweep(now)
+        return ended
+
+    async def close(self) -> None:
+        for shard in self.shards:
+            await shard.close()
+
+
+def store(limits, text: str):
+    """The store that --store names: one Redis, or several, separated by commas."""
+    urls = text.split(",")
+    return RedisStore(limits, urls[0]) if len(urls) == 1 else ShardedStore(limits, urls)

@@ -10,7 +10,7 @@ import json
 import secrets
 
 from .limits import Limits
-from .protocol import CLOSE, EXCHANGES, PLAYERS, WHOSE, is_line, is_token
+from .protocol import CLOSE, DISPUTED, EXCHANGES, PLAYERS, WHOSE, is_line, is_token
 
 
 def token() -> str:
@@ -73,11 +73,17 @@ class Room:
     host's next ask, unless that ask is the guest's question of the same exchange, when it is
     held (held true) until the guest has answered it too;
     ask: the question the game waits on, as the host's page said: {n, who, exchange};
+    claim: the same question as the guest's page sees it, once the guest's page says whose
+    turn it sees (guest_asks): while the guest is in the room, nobody answers a question
+    before both pages have said whose it is, and nobody answers one they disagree on, so a
+    host's page that claims the guest's question cannot answer it;
     seats: the connection of each player in the room (or None), watchers: the watchers';
     budgets: token buckets [allowance, at] of each player's messages and of the welcomes."""
 
-    FIELDS = ("code", "keys", "count", "size", "pending", "held", "ask", "seats", "watchers",
-              "budgets", "touched")
+    FIELDS = ("code", "keys", "count", "size", "pending", "held", "ask", "claim", "guest_asks",
+              "said", "seats", "watchers", "budgets", "touched")
+    # Fields a room kept before them lacks.
+    DEFAULTS = {"claim": None, "guest_asks": False, "said": None}
 
     def __init__(self, code: str, now: float, limits: Limits):
         self.limits = limits
@@ -88,6 +94,10 @@ class Room:
         self.pending = None
         self.held = False
         self.ask = None
+        self.claim = None
+        self.guest_asks = False
+        # The index of the question whose turn the screens were told: it stays told.
+        self.said = None
         self.seats = {"host": None, "guest": None}
         self.watchers = []
         self.budgets = {"host": [limits.player_burst, now], "guest": [limits.player_burst, now],
@@ -102,12 +112,36 @@ class Room:
         room = cls.__new__(cls)
         room.limits = limits
         for name in cls.FIELDS:
-            setattr(room, name, data[name])
+            setattr(room, name, data[name] if name in data else cls.DEFAULTS[name])
         return room
 
     # What the room says of itself.
+    def settled(self) -> bool:
+        """The host's page has said whose the question is, and so has the guest's, if it takes
+        part (it says whose turn it sees, and is in the room)."""
+        if self.ask is None:
+            return False
+        if not self.guest_asks or self.seats["guest"] is None or self.said == self.ask["n"]:
+            return True
+        return self.claim is not None and self.claim["n"] == self.ask["n"]
+
+    def disputed(self) -> bool:
+        return self.settled() and self.claim is not None and self.claim["n"] == self.ask["n"] \
+            and self.claim != self.ask
+
     def turn(self):
-        return None if self.ask is None else {"n": self.ask["n"], "who": self.ask["who"]}
+        """Whose the question is, once settled: "disputed" when the pages disagree."""
+        if not self.settled():
+            return None
+        return {"n": self.ask["n"], "who": DISPUTED if self.disputed() else self.ask["who"]}
+
+    def told(self) -> list:
+        """The turn for every screen, once there is one to tell."""
+        turn = self.turn()
+        if turn is None:
+            return []
+        self.said = turn["n"]
+        return [("all", {"t": "turn", **turn})]
 
     def peers(self) -> dict:
         return {"t": "peers", "host": self.seats["host"] is not None,
@@ -173,7 +207,11 @@ class Room:
                 return Outcome()
             self.watchers.remove(conn)
         elif self.seats.get(role) == conn:
+            unsettled = not self.settled()
             self.seats[role] = None
+            if role == "guest" and unsettled and self.settled():
+                # The host's question waited on the guest's page, gone: it is the host's word.
+                return Outcome(out=[("all", self.peers()), *self.told()])
         else:
             return Outcome()
         return Outcome(out=[("all", self.peers())])
@@ -193,17 +231,19 @@ class Room:
         return outcome
 
     def on_ask(self, role: str, message: dict) -> Outcome:
-        if role != "host":
-            raise Refused("only the host's page says whose turn it is")
+        if role not in PLAYERS:
+            raise Refused("only the players' pages say whose turn it is")
         n, who, exchange = message.get("n"), message.get("who"), message.get("x", "")
         if type(n) is not int or not isinstance(who, str) or who not in WHOSE \
                 or not isinstance(exchange, str) or exchange not in ("",) + EXCHANGES:
             raise Refused("not a question")
+        ask = {"n": n, "who": who, "exchange": exchange}
+        if role == "guest":
+            return self.on_claim(ask)
         if n != self.expected():
             raise Refused("that is not the question the game waits on")
-        ask = {"n": n, "who": who, "exchange": exchange}
         if self.ask == ask:
-            return Outcome(out=[("all", {"t": "turn", **self.turn()})])
+            return Outcome(out=self.told())
         if self.ask is not None:
             raise Refused("the question is said already")
         out, lines = [], []
@@ -217,8 +257,24 @@ class Room:
                 self.append(lines)
                 self.pending = None
         self.ask = ask
-        out.append(("all", {"t": "turn", **self.turn()}))
+        if self.claim is not None and self.claim["n"] != n:
+            self.claim = None
+        out.extend(self.told())
         return Outcome(out=out, lines=lines)
+
+    def on_claim(self, claim: dict) -> Outcome:
+        """The guest's page says whose it sees the question its game waits on: for the question
+        the room waits on, it settles the turn with the host's word (or disputes it); for any
+        other (a page behind, or before the host's answer is passed on), it is nothing."""
+        self.guest_asks = True
+        if claim["n"] != self.expected():
+            return Outcome()
+        before = self.turn()
+        self.claim = claim
+        turn = self.turn()
+        if turn is None or (turn == before and self.ask is not None):
+            return Outcome(out=[] if turn is None else [("guest", {"t": "turn", **turn})])
+        return Outcome(out=self.told())
 
     def on_line(self, role: str, message: dict) -> Outcome:
         n, text = message.get("n"), message.get("text")
@@ -226,14 +282,14 @@ class Room:
             raise Refused("a line is one number the game takes and a line end")
         if self.ask is None or type(n) is not int or n != self.ask["n"]:
             raise Refused("the game waits on no such question")
-        if role != self.ask["who"]:
+        if not self.settled() or self.disputed() or role != self.ask["who"]:
             raise Refused("it is not your turn")
         pending = 0 if self.pending is None else len(self.pending["text"])
         if self.expected() + 1 > self.limits.lines \
                 or self.size + pending + len(text) > self.limits.line_bytes:
             raise Refused("the room holds no more lines")
         exchange = self.ask["exchange"]
-        self.ask = None
+        self.ask = self.claim = None
         if role == "host":
             if exchange:
                 # Passed on at the host's next ask, or held until the guest's answer.

@@ -154,7 +154,6 @@ class Relay:
                 except StoreDown as why:
                     # Nothing of the message was taken: the screen joins again later.
                     member.close(CLOSE["tryLater"], str(why))
-                    break
         except websockets.ConnectionClosed:
             pass
         finally:

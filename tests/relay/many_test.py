@@ -188,6 +188,57 @@ class Many(unittest.IsolatedAsyncioTestCase):
             await asyncio.sleep(0.05)
 
 
+def children(pid: int) -> set:
+    """The processes whose parent is pid."""
+    found = set()
+    for stat in pathlib.Path("/proc").glob("[0-9]*/stat"):
+        try:
+            fields = stat.read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == pid:
+            found.add(int(stat.parent.name))
+    return found
+
+
+class CommandLine(unittest.IsolatedAsyncioTestCase):
+    async def test_serve_many_starts_them_all_and_stops_them_all(self):
+        port = arena_many.free_port()
+        serve = subprocess.Popen([sys.executable, str(arena_many.HERE / "serve-many"),
+                                  "--relays", "2", "--port", str(port)],
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        try:
+            line = await asyncio.to_thread(serve.stdout.readline)
+            self.assertEqual(line, f"arena-relay: listening on ws://127.0.0.1:{port}\n")
+            started = children(serve.pid)
+            # Redis, two relays, the balancer.
+            self.assertEqual(len(started), 4, started)
+            host, guest, task = await players.game(line.split()[-1])
+            await asyncio.wait_for(task, TIMEOUT * 4)
+            self.assertEqual(native(host.lines), native(guest.lines))
+            self.assertEqual(len(host.lines), len(players.SESSION))
+        finally:
+            serve.terminate()
+            status = await asyncio.to_thread(serve.wait, TIMEOUT)
+            serve.stdout.close()
+        self.assertEqual(status, 0)
+        self.assertEqual({pid for pid in started if pathlib.Path(f"/proc/{pid}").exists()},
+                         set())
+
+    def test_a_store_that_is_not_one_is_said_in_one_line(self):
+        for store in ["redis://x", "redis://127.0.0.1:99999", "http://127.0.0.1:6379",
+                      "redis://127.0.0.1:6379,", "redis://a b:1",
+                      # No Redis there: said at the start, not at the first room.
+                      f"redis://127.0.0.1:{arena_many.free_port()}",
+                      f"redis://:secret@127.0.0.1:{arena_many.free_port()}"]:
+            run = subprocess.run([sys.executable, str(arena_many.RELAY), "--port", "0",
+                                  "--store", store], capture_output=True, text=True,
+                                 timeout=TIMEOUT)
+            self.assertEqual((run.returncode, run.stdout, run.stderr.count("\n")),
+                             (2, "", 1), (store, run.stderr))
+            self.assertNotIn("secret", run.stderr)
+
+
 if __name__ == "__main__":
     GAME = sys.argv.pop(1)
     unittest.main(verbosity=2)

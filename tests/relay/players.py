@@ -1,6 +1,6 @@
-"""Two players of one room, as scripts speaking the relay's protocol the way the pages do: the
-host says whose turn each question is (from a script of the whole game: each line, whose it is
-and its exchange), each answers its own questions, and a connection lost is joined again with
+"""Two players of one room, as scripts speaking the relay's protocol the way the pages do: each
+says whose turn the question its game waits on is (from a script of the whole game: each line,
+whose it is and its exchange), each answers its own questions once the room agrees, and a connection lost is joined again with
 the player's key, the game going on from the room's lines in the welcome.
 
 A gate can hold a player before it answers line n (gates[n], an asyncio.Event), and each
@@ -141,9 +141,16 @@ class Player:
                 await self.answer(socket, have)
                 self.lines.append(self.script[have][0] + "\n")
                 await self.act(socket)
-        elif self.turn is not None and self.turn[1] == "guest":
+        else:
+            # The guest's page says whose it sees the question its game waits on (with a
+            # stand-in for an answer held), and answers its own once the room agrees.
             n = have + (1 if self.held is not None else 0)
-            if self.turn[0] == n and self.script[n][1] == "guest":
+            if n > len(self.script):
+                self.errors.append(f"{n} lines, the game has {len(self.script)}")
+                return
+            who, x = ("none", "") if n == len(self.script) else self.script[n][1:]
+            await self.send(socket, ("ask", n), {"t": "ask", "n": n, "who": who, "x": x})
+            if self.turn == (n, "guest") and who == "guest":
                 await self.answer(socket, n)
 
     async def answer(self, socket, n: int) -> None:

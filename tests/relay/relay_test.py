@@ -126,8 +126,9 @@ class Rooms(RelayCase):
         for s in (guest, watcher):
             await s.send(t="line", n=1, text="2\n")
             self.assertEqual(await s.next(), {"t": "error", "why": "it is not your turn"})
-            await s.send(t="ask", n=1, who=s is guest and "guest" or "host")
-            self.assertEqual((await s.next())["why"], "only the host's page says whose turn it is")
+        await watcher.send(t="ask", n=1, who="host")
+        self.assertEqual((await watcher.next())["why"],
+                         "only the players' pages say whose turn it is")
         await host.send(t="line", n=1, text="2\n")
         self.assertEqual(await guest.next(), {"t": "lines", "n": 1, "lines": ["2\n"]})
         self.assertEqual(await watcher.next(), {"t": "lines", "n": 1, "lines": ["2\n"]})
@@ -138,6 +139,26 @@ class Rooms(RelayCase):
         await guest.send(t="line", n=2, text="4\n")
         for s in (host, guest, watcher):
             self.assertEqual(await s.next(), {"t": "lines", "n": 2, "lines": ["4\n"]})
+
+    async def test_a_host_claiming_the_guests_question_cannot_answer_it(self):
+        code, host, guest, watcher = await self.room()
+        # The guest's page says whose turn it sees: the turn waits on both pages.
+        await guest.send(t="ask", n=0, who="host", x="direct")
+        await self.turn(host, [guest, watcher], 0, "host", "direct")
+        await host.send(t="line", n=0, text="4\n")
+        # The host's page says the next question, the guest's bonus, is the host's: its answer
+        # is passed on (nothing is held), but the guest's page sees its own question.
+        await host.send(t="ask", n=1, who="host", x="")
+        for s in (guest, watcher):
+            self.assertEqual(await s.next(), {"t": "lines", "n": 0, "lines": ["4\n"]})
+        await host.send(t="line", n=1, text="4\n")
+        self.assertEqual(await host.next(), {"t": "error", "why": "it is not your turn"})
+        await guest.send(t="ask", n=1, who="guest", x="direct")
+        for s in (host, guest, watcher):
+            self.assertEqual(await s.next(), {"t": "turn", "n": 1, "who": "disputed"})
+        for s in (host, guest):
+            await s.send(t="line", n=1, text="0\n")
+            self.assertEqual(await s.next(), {"t": "error", "why": "it is not your turn"})
 
     async def test_the_hosts_answer_held_until_the_guest_answers_the_same_exchange(self):
         code, host, guest, watcher = await self.room()
@@ -478,6 +499,11 @@ class Hostile(unittest.IsolatedAsyncioTestCase):
             self.assertEqual((opcode, json.loads(payload)["t"]), (1, "error"))
             opcode, payload = flood.frame()
         self.assertEqual(struct.unpack("!H", payload[:2])[0], 1008)
+        # Its close answered, the relay ends the connection (it read on, past the flood).
+        flood.send(payload[:2], opcode=8)
+        with self.assertRaises(ConnectionError):
+            while True:
+                flood.frame()
 
     async def test_the_shutdown_is_prompt_with_a_silent_screen(self):
         for signals in (1, 2):
@@ -497,6 +523,27 @@ class Hostile(unittest.IsolatedAsyncioTestCase):
                     err = relay.stop()
                 self.assertNotIn("Traceback", err)
                 self.assertEqual(err, "")
+
+    async def test_connections_beyond_the_limit_refused_at_once(self):
+        relay = self.start(limits={"connections": 3})
+        held = [await self.screen(relay) for _ in range(3)]
+        with self.assertRaises(websockets.InvalidStatusCode) as refused:
+            await websockets.connect(relay.url, open_timeout=TIMEOUT)
+        self.assertEqual(refused.exception.status_code, 503)
+        # One gone, one more is taken.
+        await held[0].close()
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            try:
+                host = await Screen.connect(relay.url)
+                break
+            except websockets.InvalidStatusCode:
+                # Until the relay has seen the closed one go.
+                self.assertLess(time.monotonic(), deadline)
+                await asyncio.sleep(0.05)
+        self.screens.append(host)
+        await host.send(t="open")
+        self.assertEqual((await host.next())["role"], "host")
 
     async def test_no_file_descriptors_left_is_said_in_a_few_lines(self):
         relay = self.start(stderr=True, preexec_fn=lambda: resource.setrlimit(
@@ -536,6 +583,7 @@ class CommandLine(unittest.TestCase):
             for name, args in taken + [
                     ("no idle", ["--idle", "0"]), ("a negative idle", ["--idle", "-5"]),
                     ("idle nan", ["--idle", "nan"]), ("idle inf", ["--idle", "inf"]),
+                    ("idle below a second", ["--idle", "0.001"]),
                     ("idle not a number", ["--idle", "soon"]),
                     ("rooms negative", ["--max-rooms", "-1"]), ("no rooms", ["--max-rooms", "0"]),
                     ("rooms a fraction", ["--max-rooms", "1.5"]),

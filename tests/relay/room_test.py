@@ -16,7 +16,7 @@ import unittest.mock
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "relay"))
 from arena_relay import Limits, MemoryStore, cli  # noqa: E402
 from arena_relay.protocol import PROTOCOL, is_line  # noqa: E402
-from arena_relay.room import Refused  # noqa: E402
+from arena_relay.room import Refused, dumps  # noqa: E402
 from arena_relay.server import Member, Relay  # noqa: E402
 
 STORES = {"memory": MemoryStore}
@@ -37,18 +37,21 @@ def setUpModule():
     if shutil.which("redis-server") is None:
         return
     import arena_many
-    from arena_relay.redis_store import RedisStore
-    folder = pathlib.Path(tempfile.mkdtemp(prefix="room-test-"))
-    REDIS = arena_many.Redis(folder)
-    REDIS.start()
-    STORES["redis"] = lambda limits: RedisStore(limits, REDIS.url)
+    from arena_relay.redis_store import RedisStore, ShardedStore
+    REDIS = []
+    for _ in range(2):
+        REDIS.append(arena_many.Redis(pathlib.Path(tempfile.mkdtemp(prefix="room-test-"))))
+        REDIS[-1].start()
+    STORES["redis"] = lambda limits: RedisStore(limits, REDIS[0].url)
+    # Rooms spread over two by their code.
+    STORES["two redis"] = lambda limits: ShardedStore(limits, [r.url for r in REDIS])
 
 
 def tearDownModule():
-    if REDIS is not None:
-        REDIS.stop()
-        import shutil
-        shutil.rmtree(REDIS.folder, ignore_errors=True)
+    import shutil
+    for redis in REDIS or []:
+        redis.stop()
+        shutil.rmtree(redis.folder, ignore_errors=True)
 
 
 class Screen(Member):
@@ -84,10 +87,9 @@ class Table(unittest.IsolatedAsyncioTestCase):
 
     def relay(self, store):
         made = store(self.limits)
-        if hasattr(made, "redis"):
-            # A store of its own for each test (the rooms of the others are never met: each
-            # has a code of its own), closed after it.
-            self.addAsyncCleanup(made.close)
+        # A store of its own for each test (the rooms of the others are never met: each has a
+        # code of its own), closed after it.
+        self.addAsyncCleanup(made.close)
         self.relay_ = Relay(self.limits, store=made, clock=lambda: self.now)
         self.count = 0
         return self.relay_
@@ -132,9 +134,21 @@ class Table(unittest.IsolatedAsyncioTestCase):
         """steps: (sender, message, {screen: messages it then hears, peers aside}); every
         screen not named hears nothing."""
         for i, (sender, message, expected) in enumerate(steps):
-            await self.send(sender, message)
+            if message == "leave":
+                await self.relay_.leave(self.screens.pop(sender))
+            elif isinstance(message, dict) and message.get("room") == "CODE":
+                self.screen(sender)
+                await self.send(sender, {**message, "room": self.code,
+                                         "key": {"GUEST": self.guest_key,
+                                                 "HOST": self.host_key}.get(message["key"])})
+            else:
+                await self.send(sender, message)
             for name in self.screens:
-                self.assertEqual(self.heard(name), expected.get(name, []),
+                heard = self.heard(name)
+                if heard and heard[0]["t"] == "welcome":
+                    # Its lines and keys aside.
+                    heard[0] = {k: heard[0][k] for k in ("t", "role", "turn")}
+                self.assertEqual(heard, expected.get(name, []),
                                  f"step {i}: {sender} sends {message}; {name} hears")
 
     def each_store(self):
@@ -179,8 +193,8 @@ class Turns(Table):
                 ("host", ask(0, "host"), to(ALL, turn(0, "host"))),
                 ("guest", line(0, "1\n"), to(["guest"], error("it is not your turn"))),
                 ("watcher", line(0, "1\n"), to(["watcher"], error("it is not your turn"))),
-                ("guest", ask(0, "guest"),
-                 to(["guest"], error("only the host's page says whose turn it is"))),
+                ("watcher", ask(0, "host"),
+                 to(["watcher"], error("only the players' pages say whose turn it is"))),
                 ("host", line(0, "1\n"), to(OTHERS, lines(0, "1\n"))),
                 ("host", ask(1, "guest", "magic"), to(ALL, turn(1, "guest"))),
                 ("host", line(1, "4\n"), to(["host"], error("it is not your turn"))),
@@ -208,6 +222,77 @@ class Turns(Table):
                                           **to(OTHERS, lines(2, "4\n"), turn(3, "host"))}),
                 ("host", ask(3, "host"), to(ALL, turn(3, "host"))),
                 ("host", ask(3, "guest"), to(["host"], error("the question is said already"))),
+            ],
+        }
+        for _ in self.each_store():
+            for name, steps in games.items():
+                with self.subTest(name):
+                    await self.room()
+                    await self.play(steps)
+
+    async def test_the_guests_page_settles_each_turn_with_the_hosts(self):
+        games = {
+            "both pages agree, in either order": [
+                ("guest", ask(0, "host"), {}),
+                ("host", ask(0, "host"), to(ALL, turn(0, "host"))),
+                ("host", line(0, "1\n"), to(OTHERS, lines(0, "1\n"))),
+                ("host", ask(1, "host"), {}),
+                ("host", line(1, "1\n"), to(["host"], error("it is not your turn"))),
+                ("guest", ask(1, "host"), to(ALL, turn(1, "host"))),
+                ("guest", ask(1, "host"), to(["guest"], turn(1, "host"))),
+                ("host", line(1, "2\n"), to(OTHERS, lines(1, "2\n"))),
+                ("host", ask(2, "guest", "magic"), {}),
+                ("guest", ask(2, "guest", "magic"), to(ALL, turn(2, "guest"))),
+                ("guest", line(2, "4\n"), to(ALL, lines(2, "4\n"))),
+            ],
+            "the host's page claims the guest's question": [
+                ("guest", ask(0, "host"), {}),
+                ("host", ask(0, "host"), to(ALL, turn(0, "host"))),
+                ("host", line(0, "1\n"), to(OTHERS, lines(0, "1\n"))),
+                ("host", ask(1, "host"), {}),
+                ("guest", ask(1, "guest", "magic"), to(ALL, turn(1, "disputed"))),
+                ("host", line(1, "4\n"), to(["host"], error("it is not your turn"))),
+                ("guest", line(1, "4\n"), to(["guest"], error("it is not your turn"))),
+                ("host", ask(1, "host"), to(ALL, turn(1, "disputed"))),
+            ],
+            "the host's answer held, the guest's page behind, then at its question": [
+                ("guest", ask(0, "host", "direct"), {}),
+                ("host", ask(0, "host", "direct"), to(ALL, turn(0, "host"))),
+                ("host", line(0, "4\n"), {}),
+                ("guest", ask(0, "host", "direct"), {}),
+                ("host", ask(1, "guest", "direct"), to(OTHERS, {"t": "held", "n": 0})),
+                ("guest", ask(1, "guest", "direct"), to(ALL, turn(1, "guest"))),
+                ("guest", line(1, "0\n"), to(ALL, lines(0, "4\n", "0\n"))),
+            ],
+            "the host's page, after its bonus, claims the guest's question in it": [
+                ("guest", ask(0, "host", "direct"), {}),
+                ("host", ask(0, "host", "direct"), to(ALL, turn(0, "host"))),
+                ("host", line(0, "4\n"), {}),
+                ("host", ask(1, "host"), to(OTHERS, lines(0, "4\n"))),
+                ("guest", ask(1, "guest", "direct"), to(ALL, turn(1, "disputed"))),
+            ],
+            "the host's page says another exchange than the guest's sees": [
+                ("guest", ask(0, "guest", "magic"), {}),
+                ("host", ask(0, "guest", "special"), to(ALL, turn(0, "disputed"))),
+                ("guest", line(0, "4\n"), to(["guest"], error("it is not your turn"))),
+            ],
+            "the guest gone, the host's word is the turn": [
+                ("guest", ask(0, "host"), {}),
+                ("host", ask(0, "host"), to(ALL, turn(0, "host"))),
+                ("host", line(0, "1\n"), to(OTHERS, lines(0, "1\n"))),
+                ("host", ask(1, "host"), {}),
+                ("guest", "leave", to(["host", "watcher"], turn(1, "host"))),
+                # Back, the guest's page finds the turn told, and may still dispute it.
+                ("guest", {"t": "join", "room": "CODE", "key": "GUEST"},
+                 {"guest": [{"t": "welcome", "role": "guest", "turn": {"n": 1, "who": "host"}}]}),
+                ("host", ask(1, "host"), to(ALL, turn(1, "host"))),
+                ("host", line(1, "2\n"), to(OTHERS, lines(1, "2\n"))),
+                ("host", ask(2, "host"), {}),
+                ("guest", "leave", to(["host", "watcher"], turn(2, "host"))),
+                ("guest", {"t": "join", "room": "CODE", "key": "GUEST"},
+                 {"guest": [{"t": "welcome", "role": "guest", "turn": {"n": 2, "who": "host"}}]}),
+                ("guest", ask(2, "guest", "magic"), to(ALL, turn(2, "disputed"))),
+                ("host", line(2, "2\n"), to(["host"], error("it is not your turn"))),
             ],
         }
         for _ in self.each_store():
@@ -496,6 +581,34 @@ class Memory(Table):
             tracemalloc.stop()
         self.assertEqual(n, self.limits.lines)
         self.assertLess(grown, 96 * 1024)
+
+
+class Welcome(Table):
+    limits = Limits(player_rate=1e9, player_burst=1e9, welcome_burst=1e9)
+
+    async def test_the_largest_welcome_fits_a_screens_queue_and_costs_what_it_weighs(self):
+        for text in ["1\n", "12\n", "123\n", "-2147483648\n"]:
+            with self.subTest(text):
+                relay = self.relay(MemoryStore)
+                self.screens = {}
+                await self.room()
+                n = 0
+                while True:
+                    await self.send("host", ask(n, "host"))
+                    await self.send("host", line(n, text))
+                    if {"t": "error", "why": "the room holds no more lines"} \
+                            in self.heard("host"):
+                        break
+                    for name in OTHERS:
+                        self.heard(name)
+                    n += 1
+                self.screen("late")
+                await self.send("late", {"t": "join", "room": self.code})
+                welcome = dumps(self.heard("late")[0])
+                room = relay.store.rooms[self.code]
+                self.assertLess(len(welcome), 150_000)
+                self.assertLess(len(welcome), self.limits.queue_bytes / 1.5)
+                self.assertGreaterEqual(room.welcome_cost(), len(welcome))
 
 
 class Feed:

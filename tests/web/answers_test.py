@@ -425,7 +425,11 @@ def tests(args, context) -> list:
                                     ("phone_360x640", harness.SMALL_PHONE),
                                     ("phone_sideways_844x390", harness.SIDEWAYS),
                                     ("desktop_1280x800", harness.DESKTOP))]
-    return named
+    return harness.in_engine(named, context.engine, CHROMIUM_ONLY)
+
+
+# A phone's touch screen and its sizes, as Chromium emulates them.
+CHROMIUM_ONLY = ("answers.taps.", "answers.tap_counts", "answers.layout.")
 
 
 if __name__ == "__main__":

@@ -29,6 +29,7 @@ import time
 
 from selenium.webdriver.common.keys import Keys
 
+import harness
 from harness import (BACKSPACE, CTRL_D, SCREEN_JS, TIMEOUT, Browser, Page, WaitTimeout,
                      compare, last_lines, main, native_play, status_shown, typed_chunks,
                      wait_until)
@@ -52,7 +53,9 @@ window.gameWrites = [];
 const term = window.arenaTerminal;
 const write = term.write.bind(term);
 term.write = (data, done) => {
-    if (data instanceof Uint8Array) {
+    // (The page's bytes, seen from a driver's script: in Firefox that script has a global of
+    // its own, whose Uint8Array is not the page's.)
+    if (ArrayBuffer.isView(data)) {
         window.gameWrites.push(Array.from(data));
     }
     return write(data, done);
@@ -486,7 +489,7 @@ def tests(args, context) -> list:
     named = [(f"web.e2e.{case.stem}", functools.partial(suite.session, case)) for case in cases]
     named += [(f"web.keys.{name}", functools.partial(suite.keys, *case))
               for name, *case in KEY_CASES]
-    return named + [("web.flush_points", suite.flush_points),
+    return harness.in_engine(named + [("web.flush_points", suite.flush_points),
                     ("web.pasted_block", suite.pasted_block),
                     ("web.typing_ahead", suite.typing_ahead),
                     ("web.tab", suite.tab),
@@ -499,7 +502,14 @@ def tests(args, context) -> list:
                     ("web.end_of_input", suite.end_of_input),
                     ("web.new_game", suite.new_game),
                     ("web.from_file", suite.from_file),
-                    ("web.weight_and_speed", suite.weight_and_speed)]
+                    ("web.weight_and_speed", suite.weight_and_speed)],
+                             context.engine, CHROMIUM_ONLY)
+
+
+# Scripts installed before the page's own, and the CPU slowed, through Chromium's DevTools
+# protocol; the weight of a load as Chromium's resource timing counts it.
+CHROMIUM_ONLY = ("web.keys_during_load", "web.waiting_means_shown", "web.large_paste",
+                 "web.huge_paste", "web.long_line_erased", "web.weight_and_speed")
 
 
 BROWSER = Browser("desktop")

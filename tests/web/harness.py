@@ -25,14 +25,18 @@ import argparse
 import functools
 import http.client
 import http.server
+import json
 import os
 import pathlib
 import shutil
+import socket
+import subprocess
 import sys
 import tempfile
 import threading
 import time
 import unicodedata
+import urllib.parse
 
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
@@ -41,7 +45,10 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.actions import interaction
 from selenium.webdriver.common.actions.action_builder import ActionBuilder
 from selenium.webdriver.common.actions.pointer_input import PointerInput
+from selenium.webdriver.common.actions.wheel_input import WheelInput
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.common.options import ArgOptions
+from selenium.webdriver.remote.command import Command
 from selenium.webdriver.remote.remote_connection import RemoteConnection
 
 from support import game as support
@@ -98,20 +105,23 @@ def native_play(game: str, chunks: list, arguments: tuple = ()) -> tuple:
     return "\n".join(line.expandtabs(8) for line in screen.split("\n")), status
 
 
-# Drops the game the page keeps (and a friend's game this tab plays), before the page's own
-# scripts run; never on a way back or forward in the tab's history, which is to find the game
-# kept (should the script outlive the load it was given for).
-DROP_KEPT_JS = """
-try {
-    const entry = performance.getEntriesByType('navigation')[0];
-    if (!entry || entry.type !== 'back_forward') {
-        sessionStorage.removeItem('arena.game');
-        sessionStorage.removeItem('arena.link');
-        localStorage.removeItem('arena.game');
-    }
-} catch (error) {
-}
-"""
+def engine_of(driver) -> str:
+    """The engine of a driver that a Browser started."""
+    return getattr(driver, "arena_engine", "chromium")
+
+
+def drop_kept(driver, url: str) -> None:
+    """Drops the game the page at url keeps (and a friend's game the tab plays), from a
+    page of the same origin that keeps none (the rules, beside the page), in any engine: no
+    script is left behind to run on a later load (a way back in history must find the game
+    kept). The page is left on the rules."""
+    driver.get(urllib.parse.urljoin(url, "rules.html"))
+    wait_until(lambda: driver.execute_script(
+        "return location.pathname.endsWith('/rules.html') && document.readyState !== 'loading'"),
+        "the rules page", lambda: driver.current_url[:200])
+    driver.execute_script("sessionStorage.removeItem('arena.game');"
+                          "sessionStorage.removeItem('arena.link');"
+                          "localStorage.removeItem('arena.game');")
 
 
 class Page:
@@ -123,12 +133,8 @@ class Page:
         if url is not None and keep:
             driver.get(url)
         elif url is not None:
-            script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
-                                            {"source": DROP_KEPT_JS})
-            try:
-                driver.get(url)
-            finally:
-                driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", script)
+            drop_kept(driver, url)
+            driver.get(url)
         # (Once the page's scripts have made the terminal: a page loaded may still be on its
         # way.)
         self.input = wait_until(
@@ -207,6 +213,35 @@ class Page:
             "requestAnimationFrame(next);", count)
 
 
+WHEELS = iter(range(1, 1 << 62))
+
+
+def wheel(driver, element, delta_y: int) -> None:
+    """A mouse wheel turned over the middle of the element (delta_y < 0: up). Each turn is a
+    wheel of its own to the driver: WebKit's driver sends nothing for a wheel it has used
+    once."""
+    actions = ActionBuilder(driver, wheel=WheelInput(f"wheel-{next(WHEELS)}"))
+    actions.wheel_action.scroll(origin=element, delta_x=0, delta_y=delta_y)
+    actions.perform()
+
+
+MODIFIERS = (Keys.CONTROL, Keys.SHIFT, Keys.ALT, Keys.META)
+
+
+def press(driver, *keys: str) -> None:
+    """Keys pressed as a player presses them, at the element that has the focus: a modifier
+    held down for the keys after it. (Unlike an element's send_keys, which Firefox's driver
+    follows by scrolling the element into view.)"""
+    actions = ActionChains(driver)
+    held = [k for k in keys if k in MODIFIERS]
+    for key in held:
+        actions.key_down(key)
+    actions.send_keys(*[k for k in keys if k not in MODIFIERS])
+    for key in reversed(held):
+        actions.key_up(key)
+    actions.perform()
+
+
 def compare(page_screen: str, page_status, native_screen: str, native_status) -> list:
     problems = []
     if page_status != native_status:
@@ -249,6 +284,215 @@ def chromium(profile: str, window: tuple):
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+# The engines a suite runs in (--engine NAME): Chromium headless; WebKitGTK's MiniBrowser
+# driven by WebKitWebDriver on an X display of the suite's own (Xvfb); Firefox headless driven
+# through its own remote protocol, Marionette, on a free port (the protocol that a WebDriver
+# server for Firefox speaks to it; Selenium's commands are passed to it directly here).
+ENGINES = ("chromium", "webkit", "firefox")
+# The engine of this run's browsers, set by main() from the command line.
+ENGINE = "chromium"
+
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+
+
+class XServer:
+    """One Xvfb for the suite, started on first use on a display no other X server holds
+    (Xvfb picks it and says which), stopped by its process id when the suite ends."""
+
+    def __init__(self):
+        self.process = None
+        self.display = None
+
+    def start(self) -> str:
+        if self.process is None or self.process.poll() is not None:
+            read, write = os.pipe()
+            self.process = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write), "-screen", "0", "1920x1200x24",
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            os.close(write)
+            with os.fdopen(read) as said:
+                number = said.readline().strip()
+            if not number:
+                raise OSError(f"Xvfb gave no display (exit status {self.process.poll()})")
+            self.display = f":{number}"
+        return self.display
+
+    def stop(self) -> None:
+        if self.process is not None:
+            self.process.kill()
+            self.process.wait()
+            self.process = None
+
+
+X_SERVER = XServer()
+
+
+def webkit(profile: str, window: tuple):
+    """MiniBrowser in automation mode (its data in memory, a process of its own per
+    session) on the suite's X display."""
+    os.environ["DISPLAY"] = X_SERVER.start()
+    options = webdriver.WebKitGTKOptions()
+    options.binary_location = MINIBROWSER
+    options.add_argument("--automation")
+    driver = webdriver.WebKitGTK(executable_path="/usr/bin/WebKitWebDriver", options=options)
+    driver.set_window_rect(0, 0, window[0], window[1])
+    return driver
+
+
+# Selenium's commands as Marionette names them (their parameters are the same).
+MARIONETTE_COMMANDS = {
+    Command.NEW_SESSION: "WebDriver:NewSession",
+    Command.QUIT: "WebDriver:DeleteSession",
+    Command.W3C_GET_CURRENT_WINDOW_HANDLE: "WebDriver:GetWindowHandle",
+    Command.W3C_GET_WINDOW_HANDLES: "WebDriver:GetWindowHandles",
+    Command.GET: "WebDriver:Navigate",
+    Command.GO_FORWARD: "WebDriver:Forward",
+    Command.GO_BACK: "WebDriver:Back",
+    Command.REFRESH: "WebDriver:Refresh",
+    Command.W3C_EXECUTE_SCRIPT: "WebDriver:ExecuteScript",
+    Command.W3C_EXECUTE_SCRIPT_ASYNC: "WebDriver:ExecuteAsyncScript",
+    Command.GET_CURRENT_URL: "WebDriver:GetCurrentURL",
+    Command.GET_TITLE: "WebDriver:GetTitle",
+    Command.GET_PAGE_SOURCE: "WebDriver:GetPageSource",
+    Command.SCREENSHOT: "WebDriver:TakeScreenshot",
+    Command.FIND_ELEMENT: "WebDriver:FindElement",
+    Command.FIND_ELEMENTS: "WebDriver:FindElements",
+    Command.W3C_GET_ACTIVE_ELEMENT: "WebDriver:GetActiveElement",
+    Command.FIND_CHILD_ELEMENT: "WebDriver:FindElement",
+    Command.FIND_CHILD_ELEMENTS: "WebDriver:FindElements",
+    Command.CLICK_ELEMENT: "WebDriver:ElementClick",
+    Command.CLEAR_ELEMENT: "WebDriver:ElementClear",
+    Command.GET_ELEMENT_TEXT: "WebDriver:GetElementText",
+    Command.SEND_KEYS_TO_ELEMENT: "WebDriver:ElementSendKeys",
+    Command.GET_ELEMENT_TAG_NAME: "WebDriver:GetElementTagName",
+    Command.IS_ELEMENT_SELECTED: "WebDriver:IsElementSelected",
+    Command.IS_ELEMENT_ENABLED: "WebDriver:IsElementEnabled",
+    Command.GET_ELEMENT_RECT: "WebDriver:GetElementRect",
+    Command.GET_ELEMENT_ATTRIBUTE: "WebDriver:GetElementAttribute",
+    Command.GET_ELEMENT_PROPERTY: "WebDriver:GetElementProperty",
+    Command.GET_ELEMENT_VALUE_OF_CSS_PROPERTY: "WebDriver:GetElementCSSValue",
+    Command.SWITCH_TO_WINDOW: "WebDriver:SwitchToWindow",
+    Command.NEW_WINDOW: "WebDriver:NewWindow",
+    Command.CLOSE: "WebDriver:CloseWindow",
+    Command.SWITCH_TO_FRAME: "WebDriver:SwitchToFrame",
+    Command.SWITCH_TO_PARENT_FRAME: "WebDriver:SwitchToParentFrame",
+    Command.SET_TIMEOUTS: "WebDriver:SetTimeouts",
+    Command.GET_TIMEOUTS: "WebDriver:GetTimeouts",
+    Command.W3C_ACTIONS: "WebDriver:PerformActions",
+    Command.W3C_CLEAR_ACTIONS: "WebDriver:ReleaseActions",
+    Command.SET_WINDOW_RECT: "WebDriver:SetWindowRect",
+    Command.GET_WINDOW_RECT: "WebDriver:GetWindowRect",
+    Command.W3C_DISMISS_ALERT: "WebDriver:DismissAlert",
+    Command.W3C_ACCEPT_ALERT: "WebDriver:AcceptAlert",
+    Command.W3C_GET_ALERT_TEXT: "WebDriver:GetAlertText",
+}
+
+
+class MarionetteConnection(RemoteConnection):
+    """Selenium's commands sent to Firefox's Marionette server over its socket: each a
+    length-prefixed JSON message [0, id, name, parameters], answered by [1, id, error,
+    result]."""
+
+    def __init__(self, port: int):
+        self.keep_alive = False
+        self._url = f"marionette://127.0.0.1:{port}"
+        self._commands = {}
+        self.socket = socket.create_connection(("127.0.0.1", port), timeout=600)
+        self.buffer = b""
+        self.id = 0
+        self.lock = threading.Lock()
+        hello = self.receive()
+        if hello.get("marionetteProtocol") != 3:
+            raise WebDriverException(f"Marionette says {hello}")
+
+    def receive(self):
+        while b":" not in self.buffer:
+            self.fill()
+        length, self.buffer = self.buffer.split(b":", 1)
+        while len(self.buffer) < int(length):
+            self.fill()
+        message, self.buffer = self.buffer[:int(length)], self.buffer[int(length):]
+        return json.loads(message)
+
+    def fill(self) -> None:
+        data = self.socket.recv(1 << 20)
+        if not data:
+            raise ConnectionError("Marionette closed its connection")
+        self.buffer += data
+
+    def execute(self, command, params):
+        name = MARIONETTE_COMMANDS.get(command)
+        if name is None:
+            raise WebDriverException(f"{command} is not passed to Marionette")
+        params = {k: v for k, v in (params or {}).items() if k != "sessionId"}
+        if command == Command.SCREENSHOT:
+            params = {"full": False, "hash": False}
+        with self.lock:
+            self.id += 1
+            message = json.dumps([0, self.id, name, params]).encode()
+            self.socket.sendall(str(len(message)).encode() + b":" + message)
+            while True:
+                _, answered, error, result = self.receive()
+                if answered == self.id:
+                    break
+        if error:
+            return {"status": 500, "value": json.dumps({"value": error})}
+        if isinstance(result, dict) and set(result) == {"value"}:
+            return result
+        return {"value": result}
+
+    def close(self) -> None:
+        self.socket.close()
+
+
+class Firefox(webdriver.Remote):
+    """Firefox headless in its own profile, driven over Marionette; quit() ends the session
+    and the browser's process."""
+
+    def __init__(self, profile: str, window: tuple):
+        prefs = {
+            "marionette.port": 0,  # a free port, written to MarionetteActivePort
+            "browser.shell.checkDefaultBrowser": False,
+            "browser.startup.homepage_override.mstone": "ignore",
+            "datareporting.policy.dataSubmissionEnabled": False,
+            "toolkit.telemetry.reportingpolicy.firstRun": False,
+            "app.update.disabledForTesting": True,
+            # The page's own clipboard calls answered as a user's paste would be.
+            "dom.events.testing.asyncClipboard": True,
+        }
+        pathlib.Path(profile, "user.js").write_text(
+            "".join(f"user_pref({json.dumps(k)}, {json.dumps(v)});\n" for k, v in prefs.items()))
+        self.process = subprocess.Popen(
+            ["/usr/bin/firefox-esr", "--headless", "--marionette", "--no-remote",
+             "--profile", profile, f"--window-size={window[0]},{window[1]}", "about:blank"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = pathlib.Path(profile, "MarionetteActivePort")
+        try:
+            port = wait_until(lambda: self.marionette_port(port_file), "Firefox's Marionette port",
+                              lambda: "no port written")
+            super().__init__(command_executor=MarionetteConnection(int(port)),
+                             options=ArgOptions())
+        except BaseException:
+            self.process.kill()
+            self.process.wait()
+            raise
+        self.set_window_rect(0, 0, window[0], window[1])
+
+    def marionette_port(self, port_file: pathlib.Path):
+        if self.process.poll() is not None:
+            raise WebDriverException(f"Firefox ended with status {self.process.poll()}")
+        return port_file.exists() and port_file.read_text().strip()
+
+    def quit(self) -> None:
+        try:
+            super().quit()
+        finally:
+            self.command_executor.close()
+            self.process.kill()
+            self.process.wait()
 
 
 class Screen:
@@ -417,7 +661,9 @@ def blank(driver) -> None:
 
 
 def clear_storage(driver, url: str) -> None:
-    """A browser that keeps no game: its storage emptied, its service worker gone."""
+    """A browser that keeps no game: its service worker gone, then its storage emptied from
+    the rules page (the game's page, left, may keep its game as it goes). The browser is left
+    on the rules page."""
     driver.get(url)
     driver.execute_async_script("""
         const done = arguments[arguments.length - 1];
@@ -434,6 +680,8 @@ def clear_storage(driver, url: str) -> None:
             .then(() => caches.keys())
             .then((names) => Promise.all(names.map((n) => caches.delete(n))))
             .then(done, done);""")
+    drop_kept(driver, url)
+    driver.execute_script("sessionStorage.clear(); localStorage.clear();")
 
 
 # A player of a long game, in the page: ten heroes by Change, then fights between slots the
@@ -503,21 +751,34 @@ def play_long_game(driver, fights: int) -> int:
 
 
 class Browser:
-    """A headless Chromium, started when first used, in a profile of its own; setup(driver)
-    makes it what the suite needs (a phone, say), again on each new start."""
+    """A browser of the run's engine (or the one given), started when first used, in a
+    profile of its own; setup(driver) makes it what the suite needs (a phone, say), again on
+    each new start."""
 
-    def __init__(self, name: str, window: tuple = (1600, 1000), setup=None):
+    def __init__(self, name: str, window: tuple = (1600, 1000), setup=None,
+                 engine: str | None = None):
         """window: the window's size (a Screen's size, say); setup(driver), if given, is
-        run on each new start (touch_screen() makes a phone)."""
-        self.name, self.window, self.setup = name, window, setup
+        run on each new start (touch_screen() makes a phone, in Chromium); engine: one of
+        ENGINES, by default the run's (--engine)."""
+        self.name, self.window, self.setup, self._engine = name, window, setup, engine
         self.profile = None
         self._driver = None
 
     @property
+    def engine(self) -> str:
+        return self._engine or ENGINE
+
+    @engine.setter
+    def engine(self, engine: str) -> None:
+        self._engine = engine
+
+    @property
     def driver(self):
         if self._driver is None:
-            self.profile = tempfile.mkdtemp(prefix=f"arena-chromium-{self.name}-")
-            self._driver = chromium(self.profile, self.window)
+            self.profile = tempfile.mkdtemp(prefix=f"arena-{self.engine}-{self.name}-")
+            start = {"chromium": chromium, "webkit": webkit, "firefox": Firefox}[self.engine]
+            self._driver = start(self.profile, self.window)
+            self._driver.arena_engine = self.engine
             if self.setup:
                 self.setup(self._driver)
         return self._driver
@@ -559,6 +820,16 @@ def with_new_browser_once(test, browsers: list):
     return run
 
 
+def in_engine(named: list, engine: str, chromium_only: tuple) -> list:
+    """The (name, test) pairs that run in this engine: every one in Chromium; elsewhere those
+    whose names start with none of chromium_only, the tests that need Chromium's own
+    protocol (a phone's touch screen and metrics emulated, scripts installed before a page's
+    own, the network cut, the accessibility tree, an input method)."""
+    if engine == "chromium":
+        return list(named)
+    return [(name, test) for name, test in named if not name.startswith(chromium_only)]
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
@@ -580,18 +851,22 @@ def main(doc: str, browsers: list, tests, extra=()) -> int:
     """A suite's main: its command line (the site, the native game, the cases folder, then
     extra, (name, keywords) pairs, and --only TEXT), a server for the site, and tests(args,
     context) run on the one runner with its one summary; tests gives (name, test) pairs.
-    context holds site, game, cases and url."""
+    context holds site, game, cases, url and engine (--engine: the browsers' engine)."""
     parser = argparse.ArgumentParser(description=doc.splitlines()[0])
     for name in ("site", "game", "cases"):
         parser.add_argument(name)
     for name, keywords in extra:
         parser.add_argument(name, **keywords)
     parser.add_argument("--only", default="", help="run the tests whose name holds this")
+    parser.add_argument("--engine", choices=ENGINES, default="chromium",
+                        help="the browsers' engine (chromium by default)")
     args = parser.parse_args()
+    global ENGINE
+    ENGINE = args.engine
     server, url = serve(pathlib.Path(args.site).resolve())
     context = argparse.Namespace(site=pathlib.Path(args.site).resolve(),
                                  game=str(pathlib.Path(args.game).resolve()),
-                                 cases=pathlib.Path(args.cases), url=url)
+                                 cases=pathlib.Path(args.cases), url=url, engine=args.engine)
     try:
         chosen = [(name, with_new_browser_once(test, browsers))
                   for name, test in tests(args, context) if args.only in name]
@@ -599,6 +874,7 @@ def main(doc: str, browsers: list, tests, extra=()) -> int:
     finally:
         for browser in browsers:
             browser.quit()
+        X_SERVER.stop()
         server.shutdown()
 
 

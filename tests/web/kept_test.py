@@ -368,7 +368,8 @@ class Suite:
             ("altered", f"#game=1.{check}.{'B' if payload[0] == 'A' else 'A'}{payload[1:]}"),
             ("wrong check", f"#game=1.00000000.{payload}"),
             ("wrong version", f"#game=9.{check}.{payload}"),
-            ("huge", "#game=1.00000000." + "A" * 2_050_000),
+            # (Beyond what the page takes, within the 1 MiB of a link that Firefox opens.)
+            ("huge", "#game=1.00000000." + "A" * 1_040_000),
             ("markup", "#game=<img src=x onerror=alert(1)>"),
         ]
         first_screen = self.fresh().screen()
@@ -413,7 +414,8 @@ class Suite:
             added = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                                 {"source": script})
             try:
-                page = harness.Page(self.driver, self.url)
+                # (The storage is empty already: the page alone is loaded, storage broken.)
+                page = harness.Page(self.driver, self.url, keep=True)
                 page.play(chunks[:6], end=False)
                 page.wait()
                 said = notice(page)
@@ -581,7 +583,7 @@ def tests(args, context) -> list:
              for name, at in RELOADS]
     named += [(f"kept.undo_to_start.{name}", functools.partial(suite.undo_to_start, name))
               for name in UNDO_SESSIONS]
-    return named + [
+    return harness.in_engine(named + [
         ("kept.reload_twice_after_a_paste", suite.reload_twice_mid_paste),
         ("kept.rules_and_back", suite.rules_and_back),
         ("kept.typed_ahead", suite.typed_ahead),
@@ -597,7 +599,13 @@ def tests(args, context) -> list:
         ("kept.new_site_taken", suite.new_site_taken),
         ("kept.installable", suite.installable),
         ("kept.long_game_restored", suite.long_game_restored),
-    ]
+    ], context.engine, CHROMIUM_ONLY)
+
+
+# Through Chromium's DevTools protocol: the clipboard's permission, storage replaced before
+# the page's scripts run, the network cut, what Chromium finds against installing the site.
+CHROMIUM_ONLY = ("kept.share_control", "kept.storage_throws", "kept.offline",
+                 "kept.installable")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Two browsers and a watcher playing one game through relay/arena-relay (headless Chromium,
-Selenium; the relay on 127.0.0.1 on a free port, started and stopped here).
+"""Two browsers and a watcher playing one game through relay/arena-relay (Selenium; each of
+them in the run's engine, or in the engines --engines names, one of them host and guest in two
+engines; the relay on 127.0.0.1 on a free port, started and stopped here).
 
 - A whole game: the host builds two Wariors and makes them fight, the guest answers the second
   hero's bonus; at every wait the host's, the guest's and the watcher's screens are the same
@@ -15,7 +16,8 @@ Selenium; the relay on 127.0.0.1 on a free port, started and stopped here).
   them on any screen, the game plays on.
 
 Prints one verdict per test, then "N cases, F failed". Run by ctest (ctest --preset web).
-Usage: relay_test.py SITE_DIR NATIVE_GAME CASES_DIR RELAY [--only TEXT]"""
+Usage: relay_test.py SITE_DIR NATIVE_GAME CASES_DIR RELAY [--engine E | --engines H,G,W]
+       [--only TEXT]"""
 
 import asyncio
 import json
@@ -227,11 +229,19 @@ def play(context, browsers, relay) -> list:
 
 def tests(args, context):
     browsers = [BROWSERS[0], BROWSERS[1], BROWSERS[2]]
-    yield "two browsers and a watcher through the relay", \
+    engines = args.engines.split(",") if args.engines else [context.engine] * 3
+    if len(engines) != 3 or not set(engines) <= set(harness.ENGINES):
+        raise SystemExit(f"--engines: three of {', '.join(harness.ENGINES)}, not {args.engines!r}")
+    for browser, engine in zip(browsers, engines):
+        browser.engine = engine
+    yield f"two browsers and a watcher through the relay ({', '.join(engines)})", \
         lambda: whole_game(context, browsers, args.relay)
 
 
 BROWSERS = [harness.Browser("host"), harness.Browser("guest"), harness.Browser("watcher")]
 
 if __name__ == "__main__":
-    sys.exit(harness.main(__doc__, BROWSERS, tests, extra=[("relay", {})]))
+    sys.exit(harness.main(__doc__, BROWSERS, tests, extra=[
+        ("relay", {}),
+        ("--engines", {"default": "", "help": "the host's, the guest's and the watcher's "
+                       "engines, HOST,GUEST,WATCHER (by default --engine's for all three)"})]))

@@ -22,7 +22,6 @@ import functools
 import sys
 
 from selenium.webdriver.common.action_chains import ActionChains
-from selenium.webdriver.common.actions.wheel_input import ScrollOrigin
 from selenium.webdriver.common.keys import Keys
 
 import harness
@@ -32,7 +31,11 @@ import harness
 VIEW_JS = """
 const viewport = document.querySelector('#terminal .terminal-viewport');
 const box = viewport.getBoundingClientRect();
-const range = document.caretRangeFromPoint(box.left + 8, box.top + 4);
+// (Firefox has the standard caretPositionFromPoint alone.)
+const caret = document.caretRangeFromPoint ? document.caretRangeFromPoint(box.left + 8, box.top + 4)
+    : document.caretPositionFromPoint(box.left + 8, box.top + 4);
+const range = caret && (caret.startContainer ? caret
+    : {startContainer: caret.offsetNode, startOffset: caret.offset});
 let top = null;
 if (range && range.startContainer.nodeType === Node.TEXT_NODE) {
     const text = range.startContainer.data;
@@ -48,6 +51,14 @@ return {top, scrollTop: viewport.scrollTop,
         atBottom: viewport.scrollTop >= viewport.scrollHeight - viewport.clientHeight - 1,
         prompt: document.querySelector('#terminal .terminal-line').getBoundingClientRect().bottom
             <= box.bottom + 1};
+"""
+
+# The text selected in the page. (Firefox's Selection.toString() gives the focused text box's
+# own selection, none, while the focus is in the terminal: its ranges hold the page's.)
+SELECTED_JS = """
+const s = getSelection();
+return s.toString() || Array.from({length: s.rangeCount}, (_, i) => s.getRangeAt(i).toString())
+    .join('');
 """
 
 SCROLL_JS = """
@@ -99,6 +110,17 @@ step();
 """
 
 
+# What a copy puts on the clipboard: the text the page gave it, once the page's own handler
+# has run (or, with the browser's own copy, the selection's text), as [text].
+COPY_WATCH_JS = """
+window.arenaCopied = null;
+document.addEventListener('copy', (event) => {
+    window.arenaCopied = [event.defaultPrevented ? event.clipboardData.getData('text/plain')
+                                                 : String(getSelection())];
+}, {once: true});
+"""
+
+
 def session(cases, name: str) -> list:
     return harness.typed_chunks((cases / f"{name}.in").read_bytes())
 
@@ -119,8 +141,7 @@ class Suite:
     def wheel_up(self, page) -> dict:
         """The player's wheel turned up over the transcript; the view once it has stopped."""
         viewport = page.driver.find_element("css selector", "#terminal .terminal-viewport")
-        ActionChains(page.driver).scroll_from_origin(ScrollOrigin.from_element(viewport), 0,
-                                                     -400).perform()
+        harness.wheel(page.driver, viewport, -400)
         views = []
 
         def still():
@@ -135,13 +156,23 @@ class Suite:
             "navigator.clipboard.readText().then(arguments[0], (e) => arguments[0]('! ' + e))")
 
     def copy(self, page) -> str:
-        """Ctrl-C as the player presses it, and what the clipboard holds after it."""
-        page.driver.execute_cdp_cmd("Browser.grantPermissions", {
-            "origin": self.url.rsplit("/", 1)[0],
-            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
-        page.js("return navigator.clipboard.writeText('')")
+        """Ctrl-C as the player presses it, and what the clipboard holds after it (in WebKit,
+        whose clipboard a page reads only from a paste menu the player taps: what the copy
+        put on the clipboard)."""
+        engine = harness.engine_of(page.driver)
+        if engine == "chromium":
+            page.driver.execute_cdp_cmd("Browser.grantPermissions", {
+                "origin": self.url.rsplit("/", 1)[0],
+                "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        if engine == "webkit":
+            page.js(COPY_WATCH_JS)
+        else:
+            page.js("return navigator.clipboard.writeText('')")
         ActionChains(page.driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL) \
             .perform()
+        if engine == "webkit":
+            return harness.wait_until(lambda: page.js("return window.arenaCopied"),
+                                      "the copy", lambda: "no copy event")[0]
         return self.clipboard(page)
 
     def find(self) -> list:
@@ -151,9 +182,9 @@ class Suite:
         first = page.screen().split("\n")[0]
         if page.js(VIEW_JS)["top"]["text"] == first:
             problems.append("the first line is in view: nothing to find")
-        found = page.js("getSelection().removeAllRanges();"
-                        "return [window.find(arguments[0], true, false, true),"
-                        "        getSelection().toString()]", first)
+        page.js("getSelection().removeAllRanges()")
+        found = [page.js("return window.find(arguments[0], true, false, true)", first),
+                 page.js(SELECTED_JS)]
         if found != [True, first]:
             problems.append(f"window.find of {first!r} gave {found}")
         return problems
@@ -181,7 +212,7 @@ class Suite:
         problems = []
         if page.js("return document.activeElement") != page.input:
             problems.append("Ctrl-A took the focus from the terminal")
-        selected = page.js("return getSelection().toString()")
+        selected = page.js(SELECTED_JS)
         copied = self.copy(page)
         for what, text in (("selected", selected), ("copied", copied)):
             shown = "\n".join(line.rstrip() for line in text.split("\n")).rstrip("\n")
@@ -227,7 +258,9 @@ class Suite:
         """A selection stays on the text selected while the view scrolls and output arrives."""
         page = self.page(session(self.cases, "long_session"))
         line = page.screen().split("\n")[5]
-        page.js("window.find(arguments[0], true, false, true)", line)
+        # (From no selection: Firefox's window.find finds nothing from a caret in the terminal.)
+        page.js("getSelection().removeAllRanges(); window.find(arguments[0], true, false, true)",
+                line)
         problems = []
         for step in ("scrolled to the top", "scrolled to the bottom", "output arrived"):
             if step == "output arrived":
@@ -235,7 +268,7 @@ class Suite:
             else:
                 page.js(SCROLL_JS, 0 if step.endswith("top") else None)
                 page.frames(2)
-            selected = page.js("return getSelection().toString()")
+            selected = page.js(SELECTED_JS)
             if selected != line:
                 problems.append(f"{step}: the selection is {selected!r}, was {line!r}")
         return problems
@@ -270,19 +303,21 @@ class Suite:
         the oldest lines go at the bound; scroll keys move it; at the bottom it follows."""
         page = self.page(session(self.cases, "long_session"))
         problems = []
+        # (Once the focus has come, and the view moved to it, as a player's keys find it.)
         page.js("arguments[0].focus()", page.input)
-        page.input.send_keys(Keys.CONTROL, Keys.HOME)
+        page.frames(2)
+        harness.press(page.driver, Keys.CONTROL, Keys.HOME)
         for keys, moved in (([Keys.PAGE_DOWN], "down"), ([Keys.SHIFT, Keys.PAGE_DOWN], "down"),
                             ([Keys.SHIFT, Keys.PAGE_UP], "up"), ([Keys.PAGE_UP], "up")):
             before = page.js(VIEW_JS)["scrollTop"]
-            page.input.send_keys(*keys)
+            harness.press(page.driver, *keys)
             after = page.js(VIEW_JS)["scrollTop"]
             if (after > before) != (moved == "down") or after == before:
                 problems.append(f"{keys} moved the view from {before} to {after}")
-        page.input.send_keys(Keys.CONTROL, Keys.END)
+        harness.press(page.driver, Keys.CONTROL, Keys.END)
         if not page.js(VIEW_JS)["atBottom"]:
             problems.append("Ctrl+End left the view above the bottom")
-        page.input.send_keys(Keys.CONTROL, Keys.HOME)
+        harness.press(page.driver, Keys.CONTROL, Keys.HOME)
         if page.js(VIEW_JS)["scrollTop"] != 0:
             problems.append("Ctrl+Home left the view below the top")
         # Past the bound (10,000 rows): the oldest lines go while the player reads below them.
@@ -353,7 +388,9 @@ class Suite:
             if page.js(VIEW_JS)["prompt"]:
                 problems.append(f"{how}: the prompt is in view at the top")
             if how == "a key typed":
-                page.input.send_keys("1")
+                # (The focus where the player's is, the view left where it was.)
+                page.js("arguments[0].focus({preventScroll: true})", page.input)
+                harness.press(page.driver, "1")
             else:
                 buttons = page.driver.find_elements("css selector", "#answers button")
                 if not buttons:
@@ -471,10 +508,17 @@ DESKTOP_BROWSER = harness.Browser("transcript-desktop", harness.DESKTOP.size)
 
 def tests(args, context) -> list:
     suite = Suite(DESKTOP_BROWSER, context.url, context.game, context.cases)
-    return [(f"transcript.{name}", getattr(suite, name)) for name in (
+    return harness.in_engine([(f"transcript.{name}", getattr(suite, name)) for name in (
         "find", "screen_reader", "select_all", "wrapped_line", "selection_kept", "shortcuts",
         "view_held", "place_held_from_the_prompt", "prompt_kept_through_layout",
-        "answer_while_scrolled_up", "composition", "wide_characters", "forced_colours")]
+        "answer_while_scrolled_up", "composition", "wide_characters", "forced_colours")],
+        context.engine, CHROMIUM_ONLY)
+
+
+# Chromium's accessibility tree, input method and forced colours, through its DevTools
+# protocol.
+CHROMIUM_ONLY = ("transcript.screen_reader", "transcript.composition",
+                 "transcript.forced_colours")
 
 
 if __name__ == "__main__":

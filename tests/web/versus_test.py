@@ -318,11 +318,17 @@ def tests(args, context) -> list:
              for name, _ in SESSIONS]
     named += [(f"versus.random.{seed}", functools.partial(suite.random_session, seed))
               for seed in range(1, 7)]
-    return named + [("versus.toggle_and_words", suite.toggle_and_words),
-                    ("versus.kept_undo_share", suite.kept_undo_share),
-                    ("versus.phone_taps", suite.phone_taps),
-                    ("versus.axe.desktop", functools.partial(suite.accessibility, "desktop")),
-                    ("versus.axe.phone", functools.partial(suite.accessibility, "phone"))]
+    return harness.in_engine(
+        named + [("versus.toggle_and_words", suite.toggle_and_words),
+                 ("versus.kept_undo_share", suite.kept_undo_share),
+                 ("versus.phone_taps", suite.phone_taps),
+                 ("versus.axe.desktop", functools.partial(suite.accessibility, "desktop")),
+                 ("versus.axe.phone", functools.partial(suite.accessibility, "phone"))],
+        context.engine, CHROMIUM_ONLY)
+
+
+# A phone's touch screen, as Chromium emulates it.
+CHROMIUM_ONLY = ("versus.phone_taps", "versus.axe.phone")
 
 
 if __name__ == "__main__":

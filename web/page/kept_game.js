@@ -10,8 +10,9 @@ export const ENTER = "\n";
 export const CTRL_D = "\x04";
 
 // What a kept game or a link may hold at most: far beyond a long game (a 300-fight game is
-// about 2,500 lines and 4 KB of link), well within what a link and the storage take.
-export const limits = { code: 2_000_000, lines: 500_000, text: 2_500_000 };
+// about 2,500 lines and 4 KB of link), well within what a link and the storage take (Firefox
+// opens no link longer than 1 MiB).
+export const limits = { code: 1_000_000, lines: 500_000, text: 1_400_000 };
 
 const version = "1";
 const prefix = "game=";

@@ -295,8 +295,8 @@ installApp(window);
 
 // Parts a page that goes stops: for a test, or a part that replaces another.
 window.arenaDispose = () => {
-    for (const part of [tapGuard, touchMode, answers, keypad, endControl, howToPlay, session,
-        gameOver, keyRoute, versus, relayRoom]) {
+    for (const part of [view, tapGuard, touchMode, answers, keypad, endControl, howToPlay,
+        session, gameOver, keyRoute, versus, relayRoom]) {
         part?.dispose?.();
     }
     window.removeEventListener("hashchange", onHashChange);

@@ -3,8 +3,8 @@
 // messages come. No DOM, no socket: messages and the game's waits in, actions out.
 //
 // The host answers every question but the second hero's bonus, which is the guest's; the host's
-// page tells the relay whose each question is, and a player may type only when the relay and
-// the player's own copy of the game agree that it is their turn. A host's bonus answer that the
+// page tells the relay whose each question is, the guest's page whose it sees, and a player may
+// type only when the relay and the player's own copy of the game agree that it is their turn. A host's bonus answer that the
 // guest is not to see yet is "held": the guest's and watchers' games are given a stand-in for
 // it, shown masked, so that they come to the guest's question, and are played again from the
 // room's lines once both answers are in.
@@ -243,8 +243,12 @@ export class RelayRoom {
         return this.ask(this.given, "none", "");
     }
 
+    // The players' pages say whose each question is as each sees it: the host's word sets
+    // the turn, the guest's checks it (the relay lets nobody answer a question the two pages
+    // disagree on, its turn "disputed").
     ask(n, who, x) {
-        if (this.role !== "host" || (this.asked && this.asked.n === n && this.asked.who === who)) {
+        if ((this.role !== "host" && this.role !== "guest") ||
+            (this.asked && this.asked.n === n && this.asked.who === who)) {
             return [];
         }
         this.asked = { n, who };

@@ -253,14 +253,14 @@ export class Terminal {
         viewport.addEventListener("touchstart", press, { passive: true });
         viewport.addEventListener("pointerdown", press);
         // (A finger may lift, or the mouse be let go, anywhere on the page.)
-        const lift = (event) => {
+        this.lift = (event) => {
             if (event.type.startsWith("touch") ? event.touches.length === 0
                 : event.pointerType === "mouse") {
                 this.dragging = false;
             }
         };
         for (const type of LIFTS) {
-            document.defaultView.addEventListener(type, lift, { passive: true });
+            document.defaultView.addEventListener(type, this.lift, { passive: true });
         }
         viewport.addEventListener("scroll", () => {
             if (this.atBottom()) {
@@ -318,6 +318,13 @@ export class Terminal {
 
     get rows() {
         return this.rowCount;
+    }
+
+    // What the terminal listens to outside its own elements, let go.
+    dispose() {
+        for (const type of LIFTS) {
+            this.document.defaultView.removeEventListener(type, this.lift);
+        }
     }
 
     // The cursor's cell in its line.
@@ -462,7 +469,10 @@ export class Terminal {
         if (!selection || selection.isCollapsed || !this.log.contains(selection.anchorNode)) {
             return null;
         }
-        return selection.toString();
+        // (Firefox's toString() gives the text box's own selection while the focus is in it:
+        // none. The ranges' text is the transcript's, as the log holds every line end.)
+        return selection.toString() || Array.from({ length: selection.rangeCount },
+            (_, i) => selection.getRangeAt(i).toString()).join("");
     }
 
     selectAll() {

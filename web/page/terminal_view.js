@@ -6,6 +6,18 @@ import { Terminal } from "./terminal.js";
 
 // touch: the page's keypad types, and the terminal's text box never takes the focus, which
 // would bring up the phone's own keyboard over the keypad. media(query): a MediaQueryList.
+// The first element that Tab (or Shift-Tab, back) reaches after (before) the element and
+// what it holds, in the page's order; null if none.
+const FOCUSABLE = "a[href], button, input, select, textarea, [tabindex]";
+function nextFocusable(doc, element, back) {
+    const all = Array.from(doc.querySelectorAll(FOCUSABLE)).filter((e) =>
+        e.tabIndex >= 0 && !e.disabled && !element.contains(e) && !e.closest("[hidden], [inert]") &&
+        e.getClientRects().length > 0);
+    const after = (e) => Boolean(element.compareDocumentPosition(e) &
+        Node.DOCUMENT_POSITION_FOLLOWING);
+    return back ? all.filter((e) => !after(e)).pop() || null : all.find(after) || null;
+}
+
 export function createTerminalView(box, { touch, media = (q) => window.matchMedia(q) }) {
     const stillMotion = media("(prefers-reduced-motion: reduce)");
     const term = new Terminal(box, {
@@ -39,20 +51,47 @@ export function createTerminalView(box, { touch, media = (q) => window.matchMedi
     // The next Tab or Shift-Tab after Escape moves on from the terminal as from any other
     // part of the page.
     // (Escape during an input method's composition cancels the composition alone.)
+    // WebKit starts the next Tab from the top of the page once the focus is let go, Chromium
+    // and Firefox from where it was: the Tab after Escape is taken here, the same in every
+    // engine.
+    let escaped = false;
     textBox.addEventListener("keydown", (event) => {
         if (event.key === "Escape" && !event.isComposing && event.keyCode !== 229 &&
             !event.defaultPrevented) {
             term.blur();
+            escaped = true;
         }
     });
+    const doc = box.ownerDocument;
+    // (Before the text box's own listener: the Escape that lets go is not the key after it.)
+    doc.addEventListener("keydown", (event) => {
+        const wasEscaped = escaped;
+        escaped = false;
+        if (!wasEscaped || event.key !== "Tab" || event.ctrlKey || event.altKey ||
+            event.metaKey || doc.activeElement !== doc.body) {
+            return;
+        }
+        const next = nextFocusable(doc, term.element, event.shiftKey);
+        if (next) {
+            event.preventDefault();
+            next.focus();
+        }
+    }, { capture: true });
     // The terminal fills what the window leaves it, also when a panel comes or goes or the
     // phone turns.
-    new ResizeObserver(refit).observe(box);
-    stillMotion.addEventListener("change", () => {
+    const resizes = new ResizeObserver(refit);
+    resizes.observe(box);
+    const motion = () => {
         term.options.cursorBlink = !stillMotion.matches;
-    });
+    };
+    stillMotion.addEventListener("change", motion);
     return {
         term,
+        dispose() {
+            resizes.disconnect();
+            stillMotion.removeEventListener("change", motion);
+            term.dispose();
+        },
         textBox,
         get touch() {
             return touchPage;

@@ -118,18 +118,24 @@ test("the host's page says whose each question is, once, and types only on its t
     assert.equal(room.whoseTurn, "over");
 });
 
-test("a guest's page asks nothing, and types on its own turn only when the relay agrees", () => {
+test("a guest's page says whose turn it sees, and types on its own only when the relay agrees",
+     () => {
     const { room } = welcomed("guest", ["1\n"]);
-    assert.deepEqual(room.waiting(true, bonus(1)), []);
+    assert.deepEqual(room.waiting(true, bonus(1, "direct")),
+                     [{ send: { t: "ask", n: 1, who: "host", x: "direct" } }]);
+    assert.deepEqual(room.waiting(true, bonus(1, "direct")), [], "said once");
     room.message({ t: "turn", n: 1, who: "host" }, []);
     assert.equal(room.canType, false);
     room.waiting(false, bonus(1));
     room.message({ t: "lines", n: 1, lines: ["4\n"] }, []);
     room.sent("4\n");
-    room.waiting(true, bonus(2));
-    // The relay says the host's turn: the pages disagree, nobody types.
-    room.message({ t: "turn", n: 2, who: "host" }, []);
-    assert.equal(room.canType, false);
+    assert.deepEqual(room.waiting(true, bonus(2)),
+                     [{ send: { t: "ask", n: 2, who: "guest", x: "direct" } }]);
+    // The relay says the host's turn, or that the pages disagree: nobody types.
+    for (const who of ["host", "disputed"]) {
+        room.message({ t: "turn", n: 2, who }, []);
+        assert.equal(room.canType, false, who);
+    }
     room.message({ t: "turn", n: 2, who: "guest" }, []);
     assert.equal(room.canType, true);
     assert.deepEqual(room.sent("0\n"), [{ send: { t: "line", n: 2, text: "0\n" } }]);
