@@ -327,8 +327,10 @@ def tests(args, context) -> list:
         context.engine, CHROMIUM_ONLY)
 
 
-# A phone's touch screen, as Chromium emulates it.
-CHROMIUM_ONLY = ("versus.phone_taps", "versus.axe.phone")
+# A phone's touch screen, as Chromium emulates it; and, for the suite's time, the random
+# sessions but the first two (the computer's answers are the game's own in every engine).
+CHROMIUM_ONLY = ("versus.phone_taps", "versus.axe.phone") + tuple(
+    f"versus.random.{seed}" for seed in range(3, 7))
 
 
 if __name__ == "__main__":

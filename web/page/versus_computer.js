@@ -183,7 +183,11 @@ export function reasonOf(choice, turn = null) {
     const verb = choice.choice === "attack" ? "attacks" : "defends";
     const notLose = [attackWin + attackDraw, defenceWin + defenceDraw].map(percent);
     let why;
-    if (percent(attackWin) !== percent(defenceWin)) {
+    if (attackWin === 1000 && defenceWin === 1000) {
+        why = "it wins either way";
+    } else if (attackWin + attackDraw === 0 && defenceWin + defenceDraw === 0) {
+        why = "it loses either way";
+    } else if (percent(attackWin) !== percent(defenceWin)) {
         why = `its chance to win: ${percent(attackWin)} attacking, ${percent(defenceWin)} defending`;
     } else if (notLose[0] !== notLose[1]) {
         why = `${percent(attackWin)} to win either way; not to lose: ${notLose[0]} attacking, `

@@ -302,6 +302,14 @@ test("the computer's reason, in the player's words", () => {
         [choice({ attackWin: 500, defenceWin: 500, attackDraw: 0, defenceDraw: 0 }), 2,
          "Turn 2, direct: The computer (slot 2) attacks (50% to win and 50% not to lose either "
             + "way)."],
+        [choice({ attackWin: 1000, defenceWin: 1000, attackDraw: 0, defenceDraw: 0 }), 4,
+         "Turn 4, direct: The computer (slot 2) attacks (it wins either way)."],
+        [choice({ attackWin: 0, defenceWin: 0, attackDraw: 0, defenceDraw: 0 }), 4,
+         "Turn 4, direct: The computer (slot 2) attacks (it loses either way)."],
+        // A chance too small to show is not none.
+        [choice({ attackWin: 0, defenceWin: 0, attackDraw: 0, defenceDraw: 4 }), 4,
+         "Turn 4, direct: The computer (slot 2) attacks (0% to win and 0% not to lose either "
+            + "way)."],
         [choice({}), null, "Direct: The computer (slot 2) attacks (its chance to win: 63% "
             + "attacking, 48% defending)."],
         [choice({ attackWin: "625" }), 3, null],
