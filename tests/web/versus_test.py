@@ -167,7 +167,7 @@ class Suite:
                 said = (f"Turn {turn}, {question['exchange']}: The computer (slot "
                         f"{question['slot']}) {verb} (")
                 if reason is None or not reason.startswith(said) or \
-                        not re.search(r"\d+%", reason):
+                        not re.search(r"\d+%|(wins|loses) either way", reason):
                     problems.append(f"after the computer's answer {answer!r} in turn {turn}, "
                                     f"the reason says {reason!r}")
                 continue
