@@ -81,11 +81,14 @@ def recorded_calls(script: pathlib.Path, sizes: pathlib.Path):
     return int(words[1]), int(words[3]), int(words[5])
 
 
-def main() -> int:
-    n = int(sys.argv[1]) if len(sys.argv) > 1 else 10_000
-    repeats = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+def measure(n: int = 10_000, repeats: int = 5) -> dict:
+    """Builds the bench preset and measures N and 10N fights: {"rows": [one per length],
+    "counter": what counted the system calls}, each row {fights, input, wall, user, system,
+    peak, reads, block, writes, all_reads, all_writes, floor}, the times the best of
+    REPEATS runs."""
     build()
     rows = []
+    counter = ""
     with tempfile.TemporaryDirectory() as work:
         work = pathlib.Path(work)
         for fights in (n, 10 * n):
@@ -93,26 +96,36 @@ def main() -> int:
             with open(script, "wb") as out:
                 subprocess.run([str(BIN / "tournament_script"), str(fights)], stdout=out,
                                check=True)
-            game = timed([str(BIN / "arena")], script, repeats)
+            wall, user, system, peak = timed([str(BIN / "arena")], script, repeats)
             sizes = work / f"sizes-{fights}.bin"
-            reads, smallest, writes = recorded_calls(script, sizes)
+            reads, block, writes = recorded_calls(script, sizes)
             all_reads, all_writes, counter = system_calls(script)
-            floor = timed([str(BIN / "write_floor"), str(sizes)], os.devnull, repeats)
-            rows.append((fights, script.stat().st_size, game, reads, smallest, writes,
-                         all_reads, all_writes, floor))
+            floor = timed([str(BIN / "write_floor"), str(sizes)], os.devnull, repeats)[0]
+            rows.append({"fights": fights, "input": script.stat().st_size, "wall": wall,
+                         "user": user, "system": system, "peak": peak, "reads": reads,
+                         "block": block, "writes": writes, "all_reads": all_reads,
+                         "all_writes": all_writes, "floor": floor})
+    return {"rows": rows, "counter": counter}
 
+
+def main() -> int:
+    n = int(sys.argv[1]) if len(sys.argv) > 1 else 10_000
+    repeats = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    measured = measure(n, repeats)
+    rows = measured["rows"]
     print(f"{'fights':>8} {'input B':>9} {'wall s':>7} {'user s':>6} {'sys s':>6} "
           f"{'peak KiB':>8} {'reads':>5} {'block':>6} {'writes':>8} {'syscalls r/w':>14} "
           f"{'floor s':>7} {'vs floor':>8}")
-    for (fights, size, (wall, user, system, peak), reads, smallest, writes, all_reads,
-         all_writes, floor) in rows:
-        print(f"{fights:>8} {size:>9} {wall:>7.3f} {user:>6.2f} {system:>6.2f} {peak:>8} "
-              f"{reads:>5} {smallest:>6} {writes:>8} {f'{all_reads}/{all_writes}':>14} "
-              f"{floor[0]:>7.3f} {wall / floor[0]:>8.2f}")
+    for row in rows:
+        calls = f"{row['all_reads']}/{row['all_writes']}"
+        print(f"{row['fights']:>8} {row['input']:>9} {row['wall']:>7.3f} {row['user']:>6.2f} "
+              f"{row['system']:>6.2f} {row['peak']:>8} {row['reads']:>5} {row['block']:>6} "
+              f"{row['writes']:>8} {calls:>14} {row['floor']:>7.3f} "
+              f"{row['wall'] / row['floor']:>8.2f}")
     print(f"reads and writes: the game's own on standard input and output; syscalls r/w: "
-          f"every read and write call of the process, counted by {counter}")
-    print(f"time at {10 * n} fights / time at {n}: {rows[1][2][0] / rows[0][2][0]:.2f}")
-    print(f"peak memory at {10 * n} / at {n}: {rows[1][2][3] / rows[0][2][3]:.2f}")
+          f"every read and write call of the process, counted by {measured['counter']}")
+    print(f"time at {10 * n} fights / time at {n}: {rows[1]['wall'] / rows[0]['wall']:.2f}")
+    print(f"peak memory at {10 * n} / at {n}: {rows[1]['peak'] / rows[0]['peak']:.2f}")
     return 0
 
 

@@ -103,31 +103,40 @@ def session(driver, url: str, lines: int) -> tuple:
     return heap(driver)
 
 
+def measure(site: pathlib.Path, repeats: int = 3) -> dict:
+    """{"paste": [ms], "erase": [ms], "heap": {lines: ([bytes], [DOM nodes])}}."""
+    server, url = harness.serve(site.resolve())
+    browser = harness.Browser("bench-transcript", harness.DESKTOP.size)
+    figures = {"paste": [], "erase": [], "heap": {}}
+    try:
+        for _ in range(repeats):
+            pasted, erased = paste(browser.driver, url)
+            figures["paste"].append(pasted)
+            figures["erase"].append(erased)
+        for lines in (20, 100000):
+            used, nodes = [], []
+            for _ in range(repeats):
+                u, n = session(browser.driver, url, lines)
+                used.append(u)
+                nodes.append(n)
+            figures["heap"][lines] = (used, nodes)
+    finally:
+        browser.quit()
+        server.shutdown()
+    return figures
+
+
 def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("site")
     parser.add_argument("--repeats", type=int, default=3)
     args = parser.parse_args()
-    server, url = harness.serve(pathlib.Path(args.site).resolve())
-    browser = harness.Browser("bench-transcript", harness.DESKTOP.size)
-    try:
-        pasted, erased = [], []
-        for _ in range(args.repeats):
-            p, e = paste(browser.driver, url)
-            pasted.append(p)
-            erased.append(e)
-        print(f"5 MB paste until drawn: {figure(pasted)}; its Ctrl-U: {figure(erased)}")
-        for lines in (20, 100000):
-            used, nodes = [], []
-            for _ in range(args.repeats):
-                u, n = session(browser.driver, url, lines)
-                used.append(u)
-                nodes.append(n)
-            print(f"heap after {lines} lines: {figure(used, 'MB', 1 << 20)}, "
-                  f"DOM nodes {figure(nodes, 'nodes')}")
-    finally:
-        browser.quit()
-        server.shutdown()
+    figures = measure(pathlib.Path(args.site), args.repeats)
+    print(f"5 MB paste until drawn: {figure(figures['paste'])}; "
+          f"its Ctrl-U: {figure(figures['erase'])}")
+    for lines, (used, nodes) in figures["heap"].items():
+        print(f"heap after {lines} lines: {figure(used, 'MB', 1 << 20)}, "
+              f"DOM nodes {figure(nodes, 'nodes')}")
     return 0
 
 

@@ -9,6 +9,7 @@ import asyncio
 import json
 import pathlib
 import sys
+import random
 import tracemalloc
 import unittest
 import unittest.mock
@@ -208,6 +209,9 @@ class Turns(Table):
                 ("host", ask(1, "guest", "direct"),
                  {"host": [turn(1, "guest")],
                   **to(OTHERS, {"t": "held", "n": 0}, turn(1, "guest"))}),
+                # A number the game would refuse (it asks again) does not pass the answer on.
+                ("guest", line(1, "99999999999\n"),
+                 to(["guest"], error("a line is one number the game takes and a line end"))),
                 ("guest", line(1, "0\n"), to(ALL, lines(0, "4\n", "0\n"))),
             ],
             "the host's bonus passed on when the next question is another's": [
@@ -391,6 +395,79 @@ class Refusals(Table):
                             ("000000000004\n", False), ("\n", False), ("-\n", False),
                             ("4", False), ("4\n ", False), (" 4\n", False), (None, False)]:
             self.assertEqual(is_line(text), takes, repr(text))
+
+
+class Random(Table):
+    """Messages made at random from every kind and every type of field (a fixed seed): the
+    relay answers each, at most with an error, and the room stays whole."""
+
+    VALUES = [None, True, False, 0, 1, -1, 2 ** 31, 10 ** 40, 1.5, float("inf"), "", "1\n",
+              "4\n", "-2147483648\n", "é\n", "\x00", "A" * 22, "é" * 22, [], ["1\n"], {},
+              {"n": 0}, "host", "guest", "none", "watcher", "direct", "magic", "special"]
+
+    def message(self, rng, sender):
+        room = self.relay_.store.rooms.get(self.code) \
+            if isinstance(self.relay_.store, MemoryStore) else None
+        if sender == "guest" and room is not None and room.ask is not None \
+                and rng.random() < 0.4:
+            # The guest's page mostly sees what the host's says.
+            return {"t": "ask", "n": room.ask["n"], "who": room.ask["who"],
+                    "x": room.ask["exchange"]}
+        kind = rng.choice(["open", "join", "ask", "line", "line", "ask", "quit", None, 5, ["ask"]])
+        message = {"t": kind}
+        for name in ("n", "who", "x", "text", "room", "key"):
+            if rng.random() < 0.6:
+                message[name] = rng.choice(self.VALUES + [rng.randrange(0, 8)])
+        if kind in ("ask", "line") and rng.random() < 0.7:
+            # One a page might send, about where the game is.
+            message = {"t": kind, "n": self.near(rng)}
+            if kind == "ask":
+                message.update(who=rng.choice(["host"] * 6 + ["guest"] * 3 + ["none"]),
+                               x=rng.choice(["", "direct", "magic", "special"]))
+            else:
+                message["text"] = rng.choice(["1\n", "4\n", "0\n", "-7\n"])
+        return message
+
+    def near(self, rng):
+        room = self.relay_.store.rooms.get(self.code) if hasattr(self.relay_.store, "rooms") \
+            else None
+        base = room.expected() if room is not None else 0
+        return max(0, base + rng.choice([-1, 0, 0, 0, 1]))
+
+    async def test_random_messages_are_answered_and_the_room_stays_whole(self):
+        for relay in self.each_store():
+            rng = random.Random(37)
+            played = 0
+            for i in range(9000):
+                if i % 300 == 0:
+                    # A room of its own now and then: a disputed turn stops a room for good.
+                    if i:
+                        played += self.whole(relay)
+                    self.screens = {}
+                    await self.room()
+                    self.screen("stranger")
+                sender = rng.choice(["host", "host", "guest", "watcher", "stranger"])
+                message = self.message(rng, sender)
+                if message.get("t") == "join" and message.get("room") == "A" * 22:
+                    message["room"] = self.code
+                self.now += 0.1
+                await self.send(sender, message)
+                for name in self.screens:
+                    for heard in self.heard(name, peers=True):
+                        self.assertIn(heard["t"], PROTOCOL["fromRelay"], (i, message))
+            played += self.whole(relay)
+            if isinstance(relay.store, MemoryStore):
+                self.assertGreater(played, 50, "lines taken in all")
+
+    def whole(self, relay) -> int:
+        """The room's count and bytes those of its lines, each a line a room takes."""
+        if not isinstance(relay.store, MemoryStore):
+            return 0
+        room, lines = relay.store.rooms[self.code], relay.store.lines(self.code)
+        self.assertEqual((room.count, room.size),
+                         (len(lines), sum(len(line) for line in lines)))
+        self.assertTrue(all(is_line(line) for line in lines))
+        return len(lines)
 
 
 class Budgets(Table):

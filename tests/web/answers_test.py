@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The answers to the game's questions, as buttons on the game's web page, in headless
-Chromium (Selenium, chromium-driver), against the native game on a pseudo-terminal.
+"""The answers to the game's questions, as buttons on the game's web page, in Chromium,
+WebKit or Firefox (Selenium, --engine; the phones in Chromium alone), against the native game on a pseudo-terminal.
 
 - window.arenaState().question at every point where the game waits, for a table of sessions,
   against the arena model (arena_model.py), which is first held against the session's

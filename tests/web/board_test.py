@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The board's fight and the panels around it, in headless Chromium (Selenium,
-chromium-driver), against a model of the game's rules (arena_model.py) that is first held
+"""The board's fight and the panels around it, in Chromium, WebKit or Firefox (Selenium,
+--engine; the phones in Chromium alone), against a model of the game's rules (arena_model.py) that is first held
 against the native game's transcript of the same session:
 
 - window.arenaState().fight at every point where the game waits, for a table of sessions; and
@@ -325,9 +325,10 @@ class Suite:
         page.wait()
         back = "terminal" if browser == "desktop" else ""
         if close == "keyboard":
-            # Out of the terminal, back past Share and the Rules link to the opener, and Enter.
+            # Out of the terminal, back past Play a friend, Play the computer, Share and the
+            # Rules link to the opener, and Enter.
             keys = ActionChains(driver).send_keys(Keys.ESCAPE).key_down(Keys.SHIFT)
-            keys.send_keys(Keys.TAB, Keys.TAB, Keys.TAB).key_up(Keys.SHIFT)
+            keys.send_keys(Keys.TAB, Keys.TAB, Keys.TAB, Keys.TAB, Keys.TAB).key_up(Keys.SHIFT)
             keys.send_keys(Keys.ENTER).perform()
         else:
             self.press(browser, "#how-to-open")
@@ -382,9 +383,7 @@ class Suite:
                 "return [r.left + r.width / 2, r.top + r.height / 2];", selector)
         x, y = point
         if browser == "desktop":
-            for kind in ("mousePressed", "mouseReleased"):
-                driver.execute_cdp_cmd("Input.dispatchMouseEvent", {
-                    "type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+            harness.click_at(driver, x, y)
         else:
             harness.tap(driver, (x, y))
 
@@ -453,7 +452,11 @@ def tests(args, context) -> list:
               for phone_name in PHONES]
     named += [(f"board.axe.{browser}", functools.partial(suite.accessibility, browser))
               for browser in ("desktop", "390")]
-    return named
+    return harness.in_engine(named, context.engine, CHROMIUM_ONLY)
+
+
+# Phones' touch screens and sizes, as Chromium emulates them.
+CHROMIUM_ONLY = ("board.how_to_play.390.", "board.rules.", "board.axe.390")
 
 
 if __name__ == "__main__":

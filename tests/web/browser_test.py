@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The game's web page in headless Chromium (Selenium, chromium-driver), against the native
-game on a pseudo-terminal.
+"""The game's web page in Chromium, WebKit or Firefox (Selenium, --engine), against the
+native game on a pseudo-terminal.
 
 Every session in tests/e2e/cases is typed into the page line by line, each line only once the
 game waits for it, and the page's screen at the end must equal the native terminal's screen

@@ -242,6 +242,60 @@ def press(driver, *keys: str) -> None:
     actions.perform()
 
 
+# A text box of the test's own, focused, that records what a paste into it brings and when
+# a copy from it is done; holding arguments[0], selected.
+CLIPBOARD_BOX_JS = """
+const box = document.createElement('textarea');
+box.style.position = 'fixed';
+box.style.top = '0';
+box.style.left = '0';
+box.value = arguments[0];
+window.arenaPasted = null;
+window.arenaCopied = false;
+box.addEventListener('paste', (event) => {
+    window.arenaPasted = [event.clipboardData.getData('text/plain')];
+    event.preventDefault();
+});
+box.addEventListener('copy', () => { window.arenaCopied = true; });
+const before = document.activeElement;
+document.body.append(box);
+box.focus({preventScroll: true});
+box.select();
+window.arenaPasteBox = () => {
+    box.remove();
+    if (before && before !== document.body) {
+        before.focus({preventScroll: true});
+    }
+};
+"""
+
+
+def clipboard(driver) -> str:
+    """What the clipboard holds, read as the player reads it: pasted (Ctrl-V) into a text
+    box of the test's own, which then goes, the focus back where it was. (Chromium's
+    navigator.clipboard takes a permission granted through its DevTools protocol; WebKit lets
+    a page read the clipboard only from the paste menu a player taps.)"""
+    driver.execute_script(CLIPBOARD_BOX_JS, "")
+    try:
+        press(driver, Keys.CONTROL, "v")
+        return wait_until(lambda: driver.execute_script("return window.arenaPasted"),
+                          "the paste", lambda: "no paste event")[0]
+    finally:
+        driver.execute_script("window.arenaPasteBox()")
+
+
+def clipboard_put(driver, text: str) -> None:
+    """Puts the text on the clipboard as the player would: copied (Ctrl-C) from a text box
+    of the test's own, which then goes. (It takes the page's selection.)"""
+    driver.execute_script(CLIPBOARD_BOX_JS, text)
+    try:
+        press(driver, Keys.CONTROL, "c")
+        wait_until(lambda: driver.execute_script("return window.arenaCopied"), "the copy",
+                   lambda: "no copy event")
+    finally:
+        driver.execute_script("window.arenaPasteBox()")
+
+
 def compare(page_screen: str, page_status, native_screen: str, native_status) -> list:
     problems = []
     if page_status != native_status:
@@ -590,6 +644,13 @@ def tap(driver, target, dx: float = 0, dy: float = 0) -> bool:
     actions.pointer_action.move_to_location(round(x), round(y)).pointer_down().pointer_up()
     actions.perform()
     return True
+
+
+def click_at(driver, x: float, y: float) -> None:
+    """The mouse's left button pressed and let go at the point (x, y) of the window."""
+    actions = ActionBuilder(driver)
+    actions.pointer_action.move_to_location(round(x), round(y)).click()
+    actions.perform()
 
 
 def touch_event(driver, kind: str, points: list) -> None:

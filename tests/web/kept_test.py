@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The kept game of the web page, in headless Chromium (Selenium, chromium-driver): a game
+"""The kept game of the web page, in Chromium, WebKit or Firefox (Selenium, --engine): a game
 that is never lost, its undo and its link, and the site as an app that opens offline.
 
 - Reloads at several waits of several sessions: the game comes back on the same screen, and
@@ -339,14 +339,22 @@ class Suite:
         page = self.fresh()
         page.play(["1\n", "1\n"], end=False)
         page.wait()
-        self.driver.execute_cdp_cmd("Browser.grantPermissions", {
-            "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"],
-            "origin": self.url.rsplit("/", 1)[0]})
-        page.js("navigator.share = undefined;"
-                "document.querySelector('[data-action=share]').click()")
+        chromium = harness.engine_of(self.driver) == "chromium"
+        if chromium:
+            self.driver.execute_cdp_cmd("Browser.grantPermissions", {
+                "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"],
+                "origin": self.url.rsplit("/", 1)[0]})
+            page.js("navigator.share = undefined;"
+                    "document.querySelector('[data-action=share]').click()")
+        else:
+            # (Clicked as by the player: WebKit writes to the clipboard only for a gesture.)
+            harness.clipboard_put(self.driver, "(nothing copied)")
+            page.js("navigator.share = undefined;")
+            self.driver.find_element("css selector", "[data-action=share]").click()
         harness.wait_until(lambda: notice(page), "a notice", lambda: "none")
         copied = self.driver.execute_async_script(
-            "navigator.clipboard.readText().then(arguments[0], (e) => arguments[0](String(e)))")
+            "navigator.clipboard.readText().then(arguments[0], (e) => arguments[0](String(e)))"
+        ) if chromium else harness.clipboard(self.driver)
         link = page.js("return window.arenaShareLink()")
         if copied != link:
             return [f"the clipboard holds {copied[:80]!r}, not {link[:80]!r} ({notice(page)!r})"]
@@ -602,10 +610,9 @@ def tests(args, context) -> list:
     ], context.engine, CHROMIUM_ONLY)
 
 
-# Through Chromium's DevTools protocol: the clipboard's permission, storage replaced before
+# Through Chromium's DevTools protocol: storage replaced before
 # the page's scripts run, the network cut, what Chromium finds against installing the site.
-CHROMIUM_ONLY = ("kept.share_control", "kept.storage_throws", "kept.offline",
-                 "kept.installable")
+CHROMIUM_ONLY = ("kept.storage_throws", "kept.offline", "kept.installable")
 
 
 if __name__ == "__main__":

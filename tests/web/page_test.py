@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The board, the keypad, the rules page and accessibility of the game's web page, in headless
-Chromium (Selenium, chromium-driver); the terminal itself is browser_test.py's.
+"""The board, the keypad, the rules page and accessibility of the game's web page, in
+Chromium, WebKit or Firefox (Selenium, --engine; the phone in Chromium alone); the terminal itself is browser_test.py's.
 
 - window.arenaState() at every point where the game waits, for a table of sessions, against a
   small model of the game's rules (arena_model.py) that is first held against the session's
@@ -143,7 +143,7 @@ class Suite:
 
     def keyboard_leaves_terminal(self) -> list:
         """Tab types a blank in the terminal, so Escape lets the keyboard out of it: Escape
-        then Shift-Tab reaches the control before it (Share, above the terminal), Tab from
+        then Shift-Tab reaches the control before it (Play a friend, above the terminal), Tab from
         there comes back, and the game still takes what is typed."""
         page = harness.Page(self.desktop, self.url)
         page.wait()
@@ -155,11 +155,11 @@ class Suite:
         keys = ActionChains(self.desktop)
         keys.send_keys(Keys.ESCAPE).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT)
         keys.perform()
-        if page.js(where) != "Share":
-            problems.append(f"Escape, Shift-Tab reach {page.js(where)!r}, not Share")
+        if page.js(where) != "Play a friend":
+            problems.append(f"Escape, Shift-Tab reach {page.js(where)!r}, not Play a friend")
         ActionChains(self.desktop).send_keys(Keys.TAB).perform()
         if page.js(where) != "terminal":
-            problems.append(f"Tab from Share reaches {page.js(where)!r}")
+            problems.append(f"Tab from Play a friend reaches {page.js(where)!r}")
         ActionChains(self.desktop).send_keys(Keys.ESCAPE, Keys.TAB).perform()
         if page.js(where) == "terminal":
             problems.append("Escape, Tab stay in the terminal")
@@ -186,6 +186,11 @@ class Suite:
             self.desktop.get(start)
             link = self.desktop.find_element("link text", "Rules")
             link.click()
+            # (Once the rules page has loaded: WebKit's click returns as the page begins.)
+            harness.wait_until(lambda: self.desktop.execute_script(
+                "return location.pathname.endsWith('/rules.html') && "
+                "document.readyState === 'complete'"), "the rules page",
+                lambda: self.desktop.current_url)
             heading = self.desktop.find_elements("css selector", "h1#NAME")
             text = self.desktop.find_element("tag name", "body").text
             if not heading or "Streinght" not in text or "Warior" not in text:
@@ -299,14 +304,19 @@ def tests(args, context) -> list:
                   context.cases, pathlib.Path(args.axe).read_text())
     named = [(f"page.state.{name}", functools.partial(suite.state, name))
              for name, _ in STATE_SESSIONS]
-    return named + [("page.state_is_a_copy", suite.state_is_a_copy),
+    return harness.in_engine(named + [("page.state_is_a_copy", suite.state_is_a_copy),
                     ("page.new_game_clears_board", suite.new_game_clears_board),
                     ("page.keyboard_leaves_terminal", suite.keyboard_leaves_terminal),
                     ("page.rules", suite.rules),
                     ("page.phone_layout", suite.phone_layout),
                     ("page.taps", suite.taps),
                     ("page.axe.desktop", functools.partial(suite.accessibility, "desktop")),
-                    ("page.axe.phone", functools.partial(suite.accessibility, "phone"))]
+                    ("page.axe.phone", functools.partial(suite.accessibility, "phone"))],
+                             context.engine, CHROMIUM_ONLY)
+
+
+# A phone's touch screen and its size, as Chromium emulates them.
+CHROMIUM_ONLY = ("page.phone_layout", "page.taps", "page.axe.phone")
 
 
 if __name__ == "__main__":

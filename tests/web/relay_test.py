@@ -22,6 +22,8 @@ Usage: relay_test.py SITE_DIR NATIVE_GAME CASES_DIR RELAY [--engine E | --engine
 import asyncio
 import json
 import sys
+import threading
+import time
 
 import websockets
 
@@ -36,15 +38,29 @@ MASK = "*"
 SETUP = ["1", "1", "1", "12", "4", "1", "1", "1", "12", "4", "3", "2", "1", "2"]
 
 
+TOGGLE = '[data-action="versus-computer"]'
+CODE = "AbCdEfGhIjKlMnOpQrStUv"
+
+
 def room_state(page) -> dict:
     return page.js("""
         const box = document.querySelector(arguments[0]);
         const status = document.getElementById('room-status');
+        const answers = document.getElementById('answers');
+        const shown = (e) => e !== null && e.getClientRects().length > 0;
         return {role: box.dataset.role, turn: box.dataset.turn,
                 canType: box.dataset.canType === 'true',
                 status: status.hidden ? '' : status.textContent,
                 waiting: window.arenaWaiting, over: window.arenaExitStatus,
-                question: window.arenaState().question};""", ROOM)
+                question: window.arenaState().question,
+                who: document.getElementById('versus-who').textContent,
+                toggle: shown(document.querySelector(arguments[1])),
+                versus: window.arenaVersus().on,
+                caption: answers.hidden ? '' : answers.querySelector('.answers-caption').textContent,
+                live: [...answers.querySelectorAll('button')].filter(
+                    (b) => shown(b) && !b.disabled).length,
+                room: window.arenaRoom ? window.arenaRoom() : {status: status.textContent},
+                lines: window.arenaLines().length};""", ROOM, TOGGLE)
 
 
 def masked(screen: str, answer: str) -> str | None:
@@ -122,6 +138,51 @@ def hostile(relay_url: str, code: str) -> list:
     return asyncio.run(run())
 
 
+# Who plays which hero, as each screen says it beside the fight: before the fight, in it.
+WHO = {
+    "host": ("You play the first hero of each fight; your friend plays the second.",
+             "You play slot 1; your friend plays slot 2."),
+    "guest": ("Your friend plays the first hero of each fight; you play the second.",
+              "Your friend plays slot 1; you play slot 2."),
+    "watcher": ("You are watching: the host plays the first hero of each fight, the guest "
+                "the second.", "You are watching: the host plays slot 1, the guest slot 2."),
+}
+# The fight strip's names of the fighters, on each screen.
+NAMES = {"host": ("(you)", "(your friend)"), "guest": ("(your friend)", "(you)"),
+         "watcher": ("(the host)", "(the guest)")}
+
+
+def words_of_the_room(table, in_fight: bool) -> list:
+    """Each screen says who plays which hero truly; the computer's toggle is offered on none,
+    and the computer plays nobody (whatever a screen chose for a game alone); a watcher has no
+    answer to tap."""
+    problems = []
+    for role, page in table.pages.items():
+        s = room_state(page)
+        if s["who"] != WHO[role][in_fight]:
+            problems.append(f"{role} says {s['who']!r}")
+        if s["toggle"] or s["versus"]:
+            problems.append(f"{role}: the computer's toggle shown {s['toggle']}, on {s['versus']}")
+        if role == "watcher" and s["live"]:
+            problems.append(f"the watcher has {s['live']} answers to tap")
+        if in_fight:
+            # (Drawn at the page's next frame.)
+            strip = harness.wait_until(
+                lambda p=page: p.js("return [...document.querySelectorAll('#fight .who')]"
+                                    ".map((e) => e.textContent)"), "the board's fighters",
+                page.seen)
+            if [name.split(" ", 2)[-1] for name in strip] != list(NAMES[role]):
+                problems.append(f"{role}'s board names the fighters {strip}")
+    return problems
+
+
+def computer_chosen(page) -> None:
+    """The computer's toggle on, for this tab's games alone (kept in its session)."""
+    page.driver.find_element("css selector", TOGGLE).click()
+    harness.wait_until(lambda: page.js("return window.arenaVersus().on"), "the toggle on",
+                       page.seen)
+
+
 def whole_game(context, browsers, relay_program) -> list:
     relay = Relay(program=relay_program)
     try:
@@ -135,11 +196,16 @@ def play(context, browsers, relay) -> list:
     url = f"{context.url}?relay={relay.url}"
     host = harness.Page(browsers[0].driver, url)
     host.wait()
+    # The host and the guest played against the computer alone before.
+    computer_chosen(host)
     host.driver.find_element("css selector", '[data-action="play-friend"]').click()
     link = harness.wait_until(lambda: host.js("return window.arenaRoomLink()"),
                               "the room's link", host.seen)
     if "relay=" not in link or "room=" not in link:
         problems.append(f"the link {link!r}")
+    guest = harness.Page(browsers[1].driver, url)
+    guest.wait()
+    computer_chosen(guest)
     guest = harness.Page(browsers[1].driver, link)
     watcher = harness.Page(browsers[2].driver, link)
     table = Table(host, guest, watcher)
@@ -165,6 +231,7 @@ def play(context, browsers, relay) -> list:
                     said["guest"].startswith("Your friend's turn") and
                     said["watcher"].startswith("The host's turn")):
                 problems.append(f"whose turn, as said: {said}")
+            problems += words_of_the_room(table, False)
         table.answer("host", text)
         lines.append(text)
 
@@ -179,11 +246,26 @@ def play(context, browsers, relay) -> list:
         question = states["host"]["question"]
         if question is None or question["kind"] != "bonus":
             break
+        if bonus == 0:
+            problems += words_of_the_room(table, True)
         if turn == "guest" and held is not None:
             held_waits += 1
             said = room_state(guest)["status"]
             if not said.startswith("Your turn"):
                 problems.append(f"the guest's screen says {said!r} on its turn")
+            for role in ("guest", "watcher"):
+                if f"{MASK} stands for" not in room_state(table.pages[role])["status"]:
+                    problems.append(f"the {role}'s screen does not say what {MASK} is")
+            if held_waits == 1:
+                # A number the game would refuse (and ask again, showing the host's answer):
+                # refused on the page, said why, and the host's answer stays hidden.
+                guest.send("99999999999\n")
+                said = harness.wait_until(
+                    lambda: "Only a number" in room_state(guest)["status"] and
+                    room_state(guest)["status"], "the number refused", guest.seen)
+                guest.send("\x7f" * 11)
+                if table.at_wait(held)[0] != "guest" or "-2147483648" not in said:
+                    problems.append(f"99999999999 at the held answer: {said!r}")
             if "guest" not in reloaded:
                 # Reloaded at the hidden answer: back at the same question, still masked.
                 reloaded.add("guest")
@@ -227,6 +309,404 @@ def play(context, browsers, relay) -> list:
     return problems
 
 
+def open_room(context, relay, host_driver, others) -> tuple:
+    """The host's page opens a room; each other driver opens its link: (link, pages)."""
+    host = harness.Page(host_driver, f"{context.url}?relay={relay.url}")
+    host.wait()
+    host.driver.find_element("css selector", '[data-action="play-friend"]').click()
+    link = harness.wait_until(lambda: host.js("return window.arenaRoomLink()"),
+                              "the room's link", host.seen)
+    pages = [host] + [harness.Page(driver, link) for driver in others]
+    for page in pages:
+        harness.wait_until(lambda p=page: room_state(p)["role"], "a role", page.seen)
+    return link, pages
+
+
+def at_line(page, n: int) -> dict:
+    """Once this screen's own game waits on the room's line n: its room's wait {n, who}."""
+    return harness.wait_until(
+        lambda: (lambda s: s["room"]["wait"] if s["waiting"] and s["room"].get("wait") and
+                 s["room"]["wait"]["n"] == n else None)(room_state(page)),
+        f"the game at line {n}", page.seen)
+
+
+def all_typed(page, count: int) -> list:
+    """Once the room has count lines from this screen, or its player could type and nothing
+    of theirs waits (then what was typed ahead was dropped): the problems."""
+    state = harness.wait_until(
+        lambda: (lambda s: s if s["lines"] >= count or (s["canType"] and s["lines"] < count)
+                 else None)(room_state(page)), f"{count} lines", page.seen)
+    return [] if state["lines"] == count else [
+        f"typed ahead, {state['lines']} lines of {count} arrived"]
+
+
+def full_speed(context, browsers, relay_program) -> list:
+    relay = Relay(program=relay_program)
+    try:
+        return typed_at_full_speed(context, browsers, relay)
+    finally:
+        relay.stop()
+
+
+def typed_at_full_speed(context, browsers, relay) -> list:
+    """The host types the heroes ahead in one go, a build tapped in the middle, and the
+    friend's answers come by the friend's keyboard the moment its own game asks, before the
+    relay's turn: every line arrives in order, and every screen ends as the native game."""
+    link, pages = open_room(context, relay, browsers[0].driver,
+                            [browsers[1].driver, browsers[2].driver])
+    host, guest, watcher = pages
+    table = Table(host, guest, watcher)
+    table.at_wait()
+    host.js("window.arenaType('1\\r1\\r1\\r')")
+    harness.wait_until(lambda: host.js(
+        "return document.querySelector('#answers button[data-build=\"balanced\"]')")
+        and room_state(host)["waiting"], "the builds", host.seen)
+    host.driver.find_element("css selector", '#answers button[data-build="balanced"]').click()
+    host.js("window.arenaType('1\\r1\\r1\\r12\\r4\\r3\\r2\\r1\\r2\\r')")
+    lines = ["1", "1", "1", "8", "8"] + SETUP[5:]
+    problems = all_typed(host, len(lines))
+    if problems:
+        return problems
+    slot = host.js("return window.arenaState().slots[0]")
+    if (slot["streinght"], slot["agility"]) != (8, 8):
+        problems.append(f"the build made {slot}")
+    answers = {"host": ["4", "0", "4", "0"], "guest": ["0", "4", "-1", "4"]}
+    n = len(lines)
+    while True:
+        wait = at_line(host, n)
+        question = room_state(host)["question"]
+        if question is None or question["kind"] != "bonus":
+            break
+        text = answers[wait["who"]][n % 4]
+        if wait["who"] == "host":
+            host.js("window.arenaType(arguments[0])", text + "\r")
+        else:
+            at_line(guest, n)
+            guest.send(text + "\n")
+        lines.append(text)
+        n += 1
+    table.at_wait()
+    # The end typed ahead: the list, Exit.
+    host.js("window.arenaType('3\\r1\\r4\\r')")
+    lines += ["3", "1", "4"]
+    problems += all_typed(host, len(lines))
+    turn, screen, _ = table.at_wait()
+    native, status = harness.native_play(context.game, [t + "\n" for t in lines])
+    for role, page in table.pages.items():
+        problems += [f"{role}: {p}" for p in harness.compare(page.screen(), page.exit_status(),
+                                                             native, status)]
+    return problems
+
+
+def room_keys(context, browsers, relay_program) -> list:
+    relay = Relay(program=relay_program)
+    try:
+        return keys_in_a_room(context, browsers, relay)
+    finally:
+        relay.stop()
+
+
+def keys_in_a_room(context, browsers, relay) -> list:
+    """Enter on an empty line and a minus sign alone send nothing and say why; a number
+    beyond the game's range neither. The guest's room opened in a second tab of the guest's
+    browser: the first tab says so, takes no key and tries no more; the second plays on."""
+    link, (host, guest) = open_room(context, relay, browsers[0].driver, [browsers[1].driver])
+    problems = []
+
+    def refused(page, keys, words):
+        before, count = page.screen(), room_state(page)["lines"]
+        page.send(keys)
+        said = harness.wait_until(lambda: words in room_state(page)["status"] and
+                                  room_state(page)["status"], f"{words!r} said", page.seen)
+        if room_state(page)["lines"] != count or not page.screen().startswith(before.rstrip()):
+            problems.append(f"{keys!r} sent, or the screen moved: {said!r}")
+        page.send("\x7f" * len(keys))
+
+    at_line(host, 0)
+    harness.wait_until(lambda: room_state(host)["canType"], "the host's turn", host.seen)
+    refused(host, "\n", "Type a number, then Enter.")
+    refused(host, "-\n", "Only a number from -2147483648 to 2147483647")
+    refused(host, "2147483648\n", "Only a number from -2147483648 to 2147483647")
+    # The minus sign in a number is the game's: -1 is no action, and asked again.
+    host.send("-1\n")
+    played = ["-1"] + SETUP + ["4"]
+    host.js("window.arenaType(arguments[0])", "".join(t + "\r" for t in played[1:]))
+    at_line(guest, len(played))
+    harness.wait_until(lambda: room_state(guest)["canType"], "the guest's turn", guest.seen)
+    refused(guest, "\n", "Type a number, then Enter.")
+    refused(guest, "-\n", "Only a number")
+    # The same room in a second tab of the guest's browser.
+    driver = browsers[1].driver
+    first = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    second = harness.Page(driver, link, keep=True)
+    harness.wait_until(lambda: room_state(second)["canType"], "the second tab's turn",
+                       second.seen)
+    driver.switch_to.window(first)
+    state = harness.wait_until(lambda: (lambda s: s if s["room"].get("ended") else None)(
+        room_state(guest)), "the first tab told", guest.seen)
+    before = guest.screen()
+    guest.send("0\n")
+    after = room_state(guest)
+    if guest.screen() != before or "another tab" not in state["status"] or \
+            after["room"]["connects"] != 1 or "Not sent" not in after["caption"]:
+        problems.append(f"the first tab after the second: {after}")
+    driver.switch_to.window(driver.window_handles[-1])
+    second.send("0\n")
+    played.append("0")
+    at_line(host, len(played))
+    native, _ = harness.native_play(context.game, [t + "\n" for t in played])
+    for name, page in (("host", host), ("second tab", second)):
+        if not native.startswith(page.screen()):
+            problems.append(f"{name}'s screen ends {page.screen()[-100:]!r}")
+    driver.close()
+    driver.switch_to.window(first)
+    return problems
+
+
+# The rectangles of elements (null where none is drawn), against the window, at one moment.
+PLACES_JS = """
+return arguments[0].map((s) => {
+    const e = document.querySelector(s);
+    const r = e && e.getClientRects().length ? e.getBoundingClientRect() : null;
+    return r && {top: r.top, bottom: r.bottom, left: r.left, right: r.right,
+                 inView: r.top >= 0 && r.left >= 0 && r.bottom <= innerHeight &&
+                         r.right <= innerWidth};
+});"""
+
+
+def in_view(page, selectors: list, when: str) -> list:
+    places = page.js(PLACES_JS, selectors)
+    return [f"{when}: {s} at {p}" for s, p in zip(selectors, places)
+            if p is None or not p["inView"]]
+
+
+def on_phones(context, relay_program, guest_browser) -> list:
+    relay = Relay(program=relay_program)
+    try:
+        return [p for screen in harness.PHONES
+                for p in room_on_a_phone(context, relay, screen, guest_browser)]
+    finally:
+        relay.stop()
+
+
+def room_on_a_phone(context, relay, screen, guest_browser) -> list:
+    """On each phone, by a finger: Play a friend and the computer's toggle in view as the
+    page opens; the room's status, its link and Copy link in view at once after Play a
+    friend; and at the friend's turn, whose turn it is said in the answers' own box, in view,
+    with the answers idle."""
+    browser = harness.Browser(f"room-{screen.name}", setup=harness.touch_screen(screen))
+    problems = []
+    try:
+        host = harness.Page(browser.driver, f"{context.url}?relay={relay.url}")
+        host.wait()
+        problems += in_view(host, ['[data-action="play-friend"]', TOGGLE], screen.name)
+        harness.tap(host.driver, '[data-action="play-friend"]')
+        link = harness.wait_until(lambda: host.js("return window.arenaRoomLink()"),
+                                  "the room's link", host.seen)
+        host.frames(2)
+        problems += in_view(host, ["#room-status", "#room-link", '[data-action="room-copy"]'],
+                            f"{screen.name}, the room opened")
+        guest = harness.Page(guest_browser.driver, link)
+        harness.wait_until(lambda: room_state(guest)["role"] == "guest", "the guest",
+                           guest.seen)
+        host.js("window.arenaType(arguments[0])", "".join(t + "\r" for t in SETUP + ["4"]))
+        at_line(host, len(SETUP) + 1)
+        host.frames(2)
+        state = room_state(host)
+        if not state["caption"].startswith("Your friend's turn") or state["live"]:
+            problems.append(f"{screen.name}, the friend's turn: {state['caption']!r}, "
+                            f"{state['live']} answers live")
+        problems += in_view(host, ["#answers .answers-caption"],
+                            f"{screen.name}, the friend's turn")
+    finally:
+        browser.quit()
+    return problems
+
+
+class FakeRelay:
+    """A relay of the test's own, on 127.0.0.1 on a free port, in a thread of this process:
+    each connection is played by script(relay, socket, index), which speaks the protocol as a
+    hostile or a failing relay would. times: when each connection came (monotonic s);
+    received: every message a page sent."""
+
+    def __init__(self, script):
+        self.script, self.times, self.received = script, [], []
+        self.loop = asyncio.new_event_loop()
+        ready = threading.Event()
+
+        async def start():
+            self.server = await websockets.serve(self.connection, "127.0.0.1", 0)
+            self.url = f"ws://127.0.0.1:{self.server.sockets[0].getsockname()[1]}"
+            ready.set()
+
+        def run():
+            asyncio.set_event_loop(self.loop)
+            self.loop.run_until_complete(start())
+            self.loop.run_forever()
+        self.thread = threading.Thread(target=run, daemon=True)
+        self.thread.start()
+        if not ready.wait(harness.TIMEOUT):
+            raise AssertionError("the test's relay did not start")
+
+    async def connection(self, socket, path=None):
+        index = len(self.times)
+        self.times.append(time.monotonic())
+        try:
+            await self.script(self, socket, index)
+            await socket.wait_closed()
+        except websockets.ConnectionClosed:
+            pass
+
+    async def next(self, socket) -> dict:
+        message = json.loads(await socket.recv())
+        self.received.append(message)
+        return message
+
+    def page(self, context, driver, keep=False) -> harness.Page:
+        return harness.Page(driver, f"{context.url}?relay={self.url}&room={CODE}", keep=keep)
+
+    def stop(self):
+        async def close():
+            self.server.close()
+            await self.server.wait_closed()
+        asyncio.run_coroutine_threadsafe(close(), self.loop).result(harness.TIMEOUT)
+        self.loop.call_soon_threadsafe(self.loop.stop)
+        self.thread.join(harness.TIMEOUT)
+
+
+def welcome(role: str, lines: list, **extra) -> str:
+    return json.dumps({"t": "welcome", "room": CODE, "role": role,
+                       "key": None if role == "watcher" else "K" * 22,
+                       "lines": [line + "\n" for line in lines], "held": None, "turn": None,
+                       **extra})
+
+
+def with_fake_relay(script, test):
+    relay = FakeRelay(script)
+    try:
+        return test(relay)
+    finally:
+        relay.stop()
+
+
+def own_game_first(context, driver) -> list:
+    """The player's own game, a few lines in, before the room's link is opened in this tab."""
+    page = harness.Page(driver, context.url)
+    page.play(["1\n", "2\n", "1\n"], end=False)
+    page.wait()
+    return page.js("return window.arenaLines()")
+
+
+def host_claims_the_guests_question(context, driver) -> list:
+    """A host's page (a script) names the guest's bonus its own and answers it: the guest's
+    page plays not that line, keeps its question and says why; its keys go nowhere."""
+    lines = SETUP + ["4"]
+
+    async def script(relay, socket, index):
+        await relay.next(socket)
+        await socket.send(welcome("guest", lines, turn={"n": 15, "who": "host"}))
+        await socket.send(json.dumps({"t": "peers", "host": True, "guest": True, "watchers": 0}))
+        await socket.send(json.dumps({"t": "lines", "n": 15, "lines": ["0\n"]}))
+        async for message in socket:
+            relay.received.append(json.loads(message))
+
+    def test(relay):
+        guest = relay.page(context, driver)
+        seen = harness.wait_until(
+            lambda: (lambda s: s if s["waiting"] and s["room"].get("claimed") is not None and
+                     "not played" in s["room"]["status"] else None)(room_state(guest)),
+            "the claim seen", guest.seen)
+        guest.send("4\n")
+        problems = []
+        native, _ = harness.native_play(context.game, [t + "\n" for t in lines])
+        screen = guest.screen()
+        if not native.startswith(screen) or not screen.endswith("Defence) :"):
+            problems.append(f"the guest's screen ends {screen[-120:]!r}")
+        if seen["lines"] != 15 or seen["room"].get("claimed") != 15 or seen["canType"]:
+            problems.append(f"the guest's page: {seen}")
+        sent = [m for m in relay.received if m.get("t") == "line"]
+        if sent:
+            problems.append(f"the guest's page sent {sent}")
+        if "Not sent" not in room_state(guest)["caption"]:
+            problems.append(f"keys typed then: {room_state(guest)['caption']!r}")
+        return problems
+    return with_fake_relay(script, test)
+
+
+def room_gone(context, driver) -> list:
+    """The relay restarts and has lost the room: the page says so once, tries no more, and
+    offers the player's own game, kept as it was, and a new room."""
+    own = own_game_first(context, driver)
+
+    async def script(relay, socket, index):
+        await relay.next(socket)
+        if index == 0:
+            await socket.send(welcome("guest", ["1"]))
+            await socket.close(1011)
+        else:
+            await socket.send(json.dumps({"t": "error", "why": "no such room"}))
+
+    def test(relay):
+        page = relay.page(context, driver, keep=True)
+        state = harness.wait_until(
+            lambda: (lambda s: s if s["room"].get("ended") or len(relay.times) > 2
+                     else None)(room_state(page)), "the room's end", page.seen)
+        problems = []
+        if len(relay.times) != 2 or "gone" not in (state["room"].get("ended") or ""):
+            problems.append(f"after the room was lost: {state['room']}, "
+                            f"{len(relay.times)} connections")
+        offered = page.js("""return ['[data-action="own-game"]', '[data-action="play-friend"]']
+            .map((s) => document.querySelector(s).getClientRects().length > 0)""")
+        if offered != [True, True]:
+            problems.append(f"My game and Play a friend shown: {offered}")
+        page.driver.find_element("css selector", '[data-action="own-game"]').click()
+        harness.wait_until(lambda: page.js("return window.arenaLines()") == own and page.wait(),
+                           "the player's own game back", page.seen)
+        if "room=" in page.js("return location.href") or room_state(page)["room"].get("role"):
+            problems.append("still in the room after My game")
+        return problems
+    return with_fake_relay(script, test)
+
+
+def idle_end(context, driver) -> list:
+    """A room ended for idleness says the relay's own limit."""
+    async def script(relay, socket, index):
+        await relay.next(socket)
+        await socket.send(welcome("host", [], idle=12, turn={"n": 0, "who": "host"}))
+        await socket.close(4000)
+
+    def test(relay):
+        page = relay.page(context, driver)
+        state = harness.wait_until(lambda: (lambda s: s if "ended" in s["status"] else None)(
+            room_state(page)), "the room's end", page.seen)
+        page.send("1\n")
+        problems = []
+        if "nobody played in it for 12 s" not in state["status"]:
+            problems.append(f"the room's end said {state['status']!r}")
+        if room_state(page)["lines"] != 0 or "Not sent" not in room_state(page)["caption"]:
+            problems.append(f"keys after the end: {room_state(page)}")
+        return problems
+    return with_fake_relay(script, test)
+
+
+def waits_grow(context, driver) -> list:
+    """A relay that takes each connection and drops it at once: the page tries again after
+    1 s, then 2, then 4 (each wait at least that long), never starting again from 1."""
+    async def script(relay, socket, index):
+        await relay.next(socket)
+        await socket.close(1011)
+
+    def test(relay):
+        page = relay.page(context, driver)
+        harness.wait_until(lambda: len(relay.times) >= 4, "four connections", page.seen)
+        gaps = [b - a for a, b in zip(relay.times, relay.times[1:])][:3]
+        if any(gap < 0.9 * 2 ** i for i, gap in enumerate(gaps)):
+            return [f"the waits between connections {[round(g, 2) for g in gaps]} s"]
+        return []
+    return with_fake_relay(script, test)
+
+
 def tests(args, context):
     browsers = [BROWSERS[0], BROWSERS[1], BROWSERS[2]]
     engines = args.engines.split(",") if args.engines else [context.engine] * 3
@@ -236,6 +716,20 @@ def tests(args, context):
         browser.engine = engine
     yield f"two browsers and a watcher through the relay ({', '.join(engines)})", \
         lambda: whole_game(context, browsers, args.relay)
+    yield "typed at full speed, a build among it, and the friend's keys", \
+        lambda: full_speed(context, browsers, args.relay)
+    yield "keys in a room: Enter alone, a minus sign, a second tab", \
+        lambda: room_keys(context, browsers, args.relay)
+    yield "the room on a phone: its controls and news in view", \
+        lambda: on_phones(context, args.relay, BROWSERS[1])
+    yield "hostile: a host's page claims the guest's question", \
+        lambda: host_claims_the_guests_question(context, BROWSERS[1].driver)
+    yield "a room gone: said, no more tries, the player's own game back", \
+        lambda: room_gone(context, BROWSERS[1].driver)
+    yield "a room ended idle says the relay's limit", \
+        lambda: idle_end(context, BROWSERS[0].driver)
+    yield "a lost room tried again after 1, 2, 4 s", \
+        lambda: waits_grow(context, BROWSERS[2].driver)
 
 
 BROWSERS = [harness.Browser("host"), harness.Browser("guest"), harness.Browser("watcher")]

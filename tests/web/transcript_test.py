@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The terminal as a transcript, in headless Chromium (Selenium, chromium-driver), on a desktop
-page, against the native game on a pseudo-terminal.
+"""The terminal as a transcript, in Chromium, WebKit or Firefox (Selenium, --engine), on a
+desktop page, against the native game on a pseudo-terminal.
 
 - The transcript is the page's text: the browser's find finds a line scrolled out of view,
   and a screen reader's tree holds every line;
@@ -53,8 +53,8 @@ return {top, scrollTop: viewport.scrollTop,
             <= box.bottom + 1};
 """
 
-# The text selected in the page. (Firefox's Selection.toString() gives the focused text box's
-# own selection, none, while the focus is in the terminal: its ranges hold the page's.)
+# The text selected in the page. (Firefox's Selection.toString() gives nothing for a selection
+# that window.find has just made: its ranges hold the text, which a copy copies.)
 SELECTED_JS = """
 const s = getSelection();
 return s.toString() || Array.from({length: s.rangeCount}, (_, i) => s.getRangeAt(i).toString())
@@ -110,17 +110,6 @@ step();
 """
 
 
-# What a copy puts on the clipboard: the text the page gave it, once the page's own handler
-# has run (or, with the browser's own copy, the selection's text), as [text].
-COPY_WATCH_JS = """
-window.arenaCopied = null;
-document.addEventListener('copy', (event) => {
-    window.arenaCopied = [event.defaultPrevented ? event.clipboardData.getData('text/plain')
-                                                 : String(getSelection())];
-}, {once: true});
-"""
-
-
 def session(cases, name: str) -> list:
     return harness.typed_chunks((cases / f"{name}.in").read_bytes())
 
@@ -155,25 +144,24 @@ class Suite:
         return page.driver.execute_async_script(
             "navigator.clipboard.readText().then(arguments[0], (e) => arguments[0]('! ' + e))")
 
-    def copy(self, page) -> str:
-        """Ctrl-C as the player presses it, and what the clipboard holds after it (in WebKit,
-        whose clipboard a page reads only from a paste menu the player taps: what the copy
-        put on the clipboard)."""
-        engine = harness.engine_of(page.driver)
-        if engine == "chromium":
+    def clear_clipboard(self, page) -> None:
+        """A clipboard that holds none of the page's text, before anything is selected."""
+        if harness.engine_of(page.driver) == "chromium":
             page.driver.execute_cdp_cmd("Browser.grantPermissions", {
                 "origin": self.url.rsplit("/", 1)[0],
                 "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
-        if engine == "webkit":
-            page.js(COPY_WATCH_JS)
-        else:
             page.js("return navigator.clipboard.writeText('')")
+        else:
+            harness.clipboard_put(page.driver, "(nothing copied)")
+
+    def copy(self, page) -> str:
+        """Ctrl-C as the player presses it, and what the clipboard holds after it (pasted
+        back, outside Chromium)."""
         ActionChains(page.driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL) \
             .perform()
-        if engine == "webkit":
-            return harness.wait_until(lambda: page.js("return window.arenaCopied"),
-                                      "the copy", lambda: "no copy event")[0]
-        return self.clipboard(page)
+        if harness.engine_of(page.driver) == "chromium":
+            return self.clipboard(page)
+        return harness.clipboard(page.driver)
 
     def find(self) -> list:
         """window.find finds the game's first lines, scrolled far out of view, and shows them."""
@@ -206,6 +194,7 @@ class Suite:
         chunks = session(self.cases, "long_session")
         page = self.page(chunks)
         native, _ = harness.native_play(self.game, chunks)
+        self.clear_clipboard(page)
         page.input.click()
         ActionChains(page.driver).key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL) \
             .perform()
@@ -229,6 +218,7 @@ class Suite:
         page.send(name + "\n")
         page.wait()
         page.frames(2)
+        self.clear_clipboard(page)
         problems = []
         rows = page.js("""
             const walker = document.createTreeWalker(

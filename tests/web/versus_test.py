@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The page against the computer, in headless Chromium.
+"""The page against the computer, in Chromium, WebKit or Firefox (--engine; the phone in
+Chromium alone).
 
 - Games against the computer: with the toggle on, every transcript of the native game's
   --versus-computer cases is typed into the page line by line at the player's questions, each
@@ -51,6 +52,34 @@ MOMENT_JS = ("const screen = (() => {" + harness.SCREEN_JS + "})();"
              "window.arenaShareLink(), screen];")
 # In the first session, the lines before the fight's first bonus (slot 1's, the player's).
 FIGHT_AT = 15
+
+
+# Once the computer is about to answer (in its beat), at once: the answers, a tap on each, a
+# line typed; what reached the game. (Looked for on the page itself, a few ms apart: the beat
+# is the page's own timer, later than these.)
+AT_THE_COMPUTERS_TURN_JS = """
+const [given, done] = arguments;
+const look = () => {
+    if (window.arenaExitStatus !== null) {
+        return done(null);
+    }
+    if (!window.arenaVersus().answering) {
+        // The player's line taken, and the next question the player's: no turn of the
+        // computer's here.
+        const next = window.arenaLines().length > given && window.arenaWaiting;
+        return next ? done(null) : setTimeout(look, 1);
+    }
+    const lines = window.arenaLines().length;
+    const buttons = [...document.querySelectorAll('#answers button')];
+    const caption = () => document.querySelector('#answers .answers-caption').textContent;
+    const before = caption();
+    buttons.forEach((b) => b.click());
+    window.arenaType('0\\r');
+    done({before, after: caption(), buttons: buttons.length,
+          idle: buttons.every((b) => b.disabled), sent: window.arenaLines().length - lines});
+};
+look();
+"""
 
 
 def computers_turn(question, versus) -> bool:
@@ -220,6 +249,41 @@ class Suite:
             problems.append(f"after the computer's answer, the question is {question}")
         return problems
 
+    def the_computers_turn(self) -> list:
+        """While the computer is to answer, its answers are idle and say so, and neither a
+        tap, nor a key, nor a line typed ahead after the player's own answer answers for it:
+        the game is the native game's."""
+        chunks = harness.typed_chunks((self.cases / f"{SESSIONS[0][0]}.in").read_bytes())
+        native_screen, native_status = harness.native_play(self.game, chunks, OPTION)
+        page = self.page()
+        problems = self.toggle(page, True)
+        seen = 0
+        for i, keys in enumerate(chunks):
+            if not page.wait():
+                break
+            question, versus = page.js(STATE_JS)
+            if computers_turn(question, versus):
+                self.answered_by_computer(page, page.js("return window.arenaShareLink()"))
+                page.wait()
+            # The player's first bonus answer, and a line typed after it, ahead.
+            given = len(page.js("return window.arenaLines()"))
+            page.send(keys + ("0\n" if i == FIGHT_AT else ""))
+            if question is not None and question["kind"] == "bonus":
+                got = self.driver.execute_async_script(AT_THE_COMPUTERS_TURN_JS, given)
+                if got is None:
+                    continue
+                seen += 1
+                if got["before"] != ("The computer is choosing\u2026 Not sent: 0\u23ce"
+                                     if i == FIGHT_AT else "The computer is choosing\u2026") \
+                        or not got["idle"] or got["buttons"] != 2 or got["sent"] != 0 or \
+                        "Not sent: 0\u23ce" not in got["after"]:
+                    problems.append(f"at the computer's turn after line {i}: {got}")
+        self.play(page, [])
+        if seen == 0:
+            problems.append("the computer was never seen about to answer")
+        return problems + harness.compare(page.screen(), page.exit_status(), native_screen,
+                                          native_status)
+
     def kept_undo_share(self) -> list:
         """A game against the computer reloaded, taken back by Undo and shared."""
         name = SESSIONS[0][0]
@@ -320,6 +384,7 @@ def tests(args, context) -> list:
               for seed in range(1, 7)]
     return harness.in_engine(
         named + [("versus.toggle_and_words", suite.toggle_and_words),
+                 ("versus.the_computers_turn", suite.the_computers_turn),
                  ("versus.kept_undo_share", suite.kept_undo_share),
                  ("versus.phone_taps", suite.phone_taps),
                  ("versus.axe.desktop", functools.partial(suite.accessibility, "desktop")),

@@ -33,8 +33,11 @@ export function buildText(build, kind) {
 const typedKinds = new Set(["streinght", "agility"]);
 
 // box: the answers' element, with a caption (.answers-caption) and a list (.answers-list).
-// onTapped(): told after a tap, for the focus to go where typing goes on.
-export function createAnswers(box, type, { onTapped = () => {} } = {}) {
+// onTapped(): told after a tap, for the focus to go where typing goes on. oneLineAQuestion():
+// whether typing gives the game one line at each question (with another at the table), so
+// that a build's Agility is typed with its Streinght, in its turn.
+export function createAnswers(box, type, { onTapped = () => {},
+                                           oneLineAQuestion = () => false } = {}) {
     const questions = new QuestionState();
     const document = box.ownerDocument;
     const caption = box.querySelector(".answers-caption");
@@ -48,11 +51,25 @@ export function createAnswers(box, type, { onTapped = () => {} } = {}) {
     // The kind of the hero being built, as the game told it (kindChosen), else null.
     let kind = null;
     const taps = listenForTaps(list, "button[data-answer]", (button) => {
-        type(`${eraseLine}${button.dataset.answer}\r`);
-        agility = button.dataset.agility === undefined ? null : button.dataset.agility;
+        const build = button.dataset.agility;
+        if (build !== undefined && oneLineAQuestion()) {
+            // Both at once, each given as its question comes, in the order of all typed.
+            type(`${eraseLine}${button.dataset.answer}\r${eraseLine}${build}\r`);
+            agility = null;
+        } else {
+            type(`${eraseLine}${button.dataset.answer}\r`);
+            agility = build === undefined ? null : build;
+        }
         button.blur();
         onTapped();
     });
+
+    // While another is to answer (the computer, a friend), the words of whose turn it is, and
+    // the keys that were not sent for it; null on the player's own turn.
+    let idle = null;
+    let idleWords = null;
+    let refused = "";
+    let asked = "";
 
     function button({ answer, text, empty, build }) {
         const b = document.createElement("button");
@@ -100,12 +117,27 @@ export function createAnswers(box, type, { onTapped = () => {} } = {}) {
         }
         agility = null;
         box.dataset.kind = question.kind;
-        caption.textContent = question.kind !== "streinght" ? questions.caption()
+        asked = question.kind !== "streinght" ? questions.caption()
             : kind === null ? "Type the Streinght, then Enter, or tap a build"
             : `Type the Streinght, then Enter, or tap ${/^[AEIOU]/.test(kind.race) ? "an" : "a"} `
               + `${kind.race} ${kind.class}'s build`;
         list.replaceChildren(...answersFor(question).map(button));
         box.hidden = false;
+        showIdle();
+    }
+
+    // Idle answers say whose turn it is, and take no tap.
+    function showIdle() {
+        if (idle === null) {
+            delete box.dataset.idle;
+            caption.textContent = asked;
+        } else {
+            box.dataset.idle = "true";
+            caption.textContent = idle;
+        }
+        for (const b of list.querySelectorAll("button")) {
+            b.disabled = idle !== null;
+        }
     }
 
     function answersFor(question) {
@@ -127,6 +159,7 @@ export function createAnswers(box, type, { onTapped = () => {} } = {}) {
 
     function hide() {
         list.replaceChildren();
+        asked = "";
         caption.textContent = "";
         delete box.dataset.kind;
         box.style.minHeight = "";
@@ -171,5 +204,21 @@ export function createAnswers(box, type, { onTapped = () => {} } = {}) {
             hide();
         },
         question: () => questions.snapshot(),
+        // Another is to answer (words: whose turn it is; typed: keys of the player's that were
+        // not sent for it, said too), or with null, the player again.
+        idle(words, typed = "") {
+            const keys = typed.replace(/[\x00-\x08\x0b-\x0c\x0e-\x1f\x7f]/g, "")
+                .replace(/[\r\n]/g, "\u23ce");
+            // The keys not sent add up while the turn is the same one (the last few shown).
+            refused = words === null ? "" : (words === idleWords ? refused + keys : keys)
+                .slice(-24);
+            idleWords = words;
+            const next = words === null ? null
+                : refused === "" ? words : `${words} Not sent: ${refused}`;
+            if (next !== idle) {
+                idle = next;
+                showIdle();
+            }
+        },
     };
 }

@@ -10,8 +10,9 @@ const titled = (name) => `${name.charAt(0).toUpperCase()}${name.slice(1)}`;
 const withBonus = (value, bonus) => `${value} ${bonus < 0 ? "\u2212" : "+"} ${Math.abs(bonus)}`;
 
 // slotsList: the <ol> for the cards; fightPanel: the element for the fight; news: a polite live
-// region that says each fight's outcome once.
-export function createBoard(slotsList, fightPanel, news) {
+// region that says each fight's outcome once; playerOf(slot): who plays that fighter ("you",
+// "your friend", ...), said beside its slot, or null.
+export function createBoard(slotsList, fightPanel, news, { playerOf = () => null } = {}) {
     const board = new BoardState();
     const document = slotsList.ownerDocument;
 
@@ -67,8 +68,10 @@ export function createBoard(slotsList, fightPanel, news) {
         const bar = element("div", { class: "meter", role: "meter",
             "aria-label": `Slot ${fighter.slot} Health`, "aria-valuemin": "0" }, fill);
         const health = element("p", { class: "health", "aria-hidden": "true" });
+        const who = playerOf(fighter.slot);
         const box = element("div", { class: "fighter" },
-            element("p", { class: "who", text: `Slot ${fighter.slot}` }),
+            element("p", { class: "who",
+                           text: `Slot ${fighter.slot}${who === null ? "" : ` (${who})`}` }),
             element("p", { class: "kind", text: fighter.kind }), bar, health);
         return {
             box,

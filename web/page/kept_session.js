@@ -22,9 +22,12 @@ function fits(lines) {
 // turn, as the game will be sent it (texts of lines, null for the end of input), kept after
 // the lines sent, as it is typed, so that a page that goes before it is sent loses none;
 // undoCount(count): how many of the count lines kept Undo takes back (the computer's answers
-// go with the player's).
+// go with the player's); room: the code of the relay's room this tab plays, from its address
+// (null for none), whose game is kept beside the player's own; leaveRoom(): told as My game
+// takes the player back from a room's game.
 export function createKeptSession(win, { box, replace, ready = () => true,
-    result = () => "", ahead = () => [], undoCount = () => 1 }) {
+    result = () => "", ahead = () => [], undoCount = () => 1, room = null,
+    leaveRoom = () => {} }) {
     // Its controls' presses come here, once the session below exists.
     const session = {};
     const controls = createKeptControls(box, {
@@ -39,10 +42,28 @@ export function createKeptSession(win, { box, replace, ready = () => true,
     const friend = createKeptStorage(win, refused, { key: "arena.link",
                                                      stores: ["sessionStorage"] });
     const fromDisk = win.location.protocol === "file:";
+    // A room's game, kept in this tab with the room's code before it, while it is played.
+    const rooms = createKeptStorage(win, refused, { key: "arena.room",
+                                                    stores: ["sessionStorage"] });
+    let roomCode = room;
+    const roomGame = {
+        save: (text) => rooms.save(`${roomCode}\n${text}`),
+        drop: () => rooms.drop(),
+        load() {
+            const text = rooms.load();
+            const at = text === null ? -1 : text.indexOf("\n");
+            return at >= 0 && text.slice(0, at) === roomCode ? text.slice(at + 1) : null;
+        },
+    };
 
     // The game a link carries (then this tab plays it, beside the player's own), else the
     // friend's game this tab played last, else the player's own.
     function starting() {
+        if (roomCode !== null) {
+            const text = roomGame.load();
+            const read = text === null ? { error: "none" } : decode(text);
+            return { lines: read.error ? [] : read.lines, link: false };
+        }
         const code = codeIn(win.location.hash);
         if (code !== null) {
             try {
@@ -80,10 +101,10 @@ export function createKeptSession(win, { box, replace, ready = () => true,
     let saving = false;
     let tooLong = false;
 
-    const store = () => (link ? friend : own);
+    const store = () => (roomCode !== null ? roomGame : link ? friend : own);
     function showControls() {
         controls.canUndo(kept.lines.length > 0 || before !== null);
-        controls.friend(link);
+        controls.friend(link || roomCode !== null);
     }
 
     // Saved once for all the lines given at one time (a paste gives many). Lines beyond what
@@ -189,12 +210,31 @@ export function createKeptSession(win, { box, replace, ready = () => true,
                 restart(lines, kept.lines.slice());
             }
         },
-        // Back to the player's own game, as it was kept, from a friend's.
+        // The game played from now on is the room's (its lines come with play()); the
+        // player's own stays kept as it is.
+        enterRoom(code) {
+            if (link) {
+                friend.drop();
+                link = false;
+            }
+            roomCode = code;
+            showControls();
+        },
+        get room() {
+            return roomCode;
+        },
+        // Back to the player's own game, as it was kept, from a friend's or a room's.
         ownGame() {
-            if (!ready() || !link) {
+            if (!ready() || (!link && roomCode === null)) {
                 return;
             }
-            friend.drop();
+            if (roomCode !== null) {
+                rooms.drop();
+                roomCode = null;
+                leaveRoom();
+            } else {
+                friend.drop();
+            }
             link = false;
             const text = own.load();
             const read = text === null ? { lines: [] } : decode(text);

@@ -1,7 +1,8 @@
 // The page: creates its parts, connects them, and sets the page's hooks for scripts and tests
 // on window; it owns no state of its own but which parts there are:
 //
-//   arenaTerminal     the terminal (cols, rows, write, paste, input, options, textarea)
+//   arenaTerminal     the terminal (cols, rows, cursorCell: the cursor's cell in its line,
+//                     write, paste, input, options, textarea)
 //   arenaScreenText() the transcript a player would copy: the lines kept, joined by "\n",
 //                     the cursor's line last with what is typed on it
 //   arenaType(data)   types data as the keyboard does ("\r" Enter, "\x7f" Backspace,
@@ -17,6 +18,8 @@
 //   arenaStrip()      the fight strip: {state: "running" or "over", text}, null while hidden
 //   arenaLines()      the lines of the game kept (and of its link), as typed
 //   arenaRoomLink()   the link that joins this screen's room of the relay, null outside one
+//   arenaRoom()       this screen's room: {role, turn, connects, ended, claimed, status}, turn
+//                     "mine", "hold" or the words of another's turn, null outside a room
 //   arenaShareLink()  a link that opens this game, at this question, in any browser (the
 //                     lines in its fragment); null for a game too long for a link
 //   arenaRestored     the last game that began by replaying kept lines: {lines, ms}, ms from
@@ -29,6 +32,9 @@
 //                     computer plays each fight's second hero, player and computer the last
 //                     fight's slot numbers (computer null while the player plays both),
 //                     answering while the computer's answer is on its way
+//   arenaDispose()    stops the parts that listen to the page
+//
+// This list is the one list of the hooks (doc/building.md points here).
 //
 // The game's runtime comes as window.createArenaModule, from the script before this one.
 //
@@ -52,11 +58,13 @@ import { LineDiscipline } from "./line_discipline.js";
 import { OutputFlow } from "./output_flow.js";
 import { createPageTurn } from "./page_turn.js";
 import { createPlayFriend } from "./play_friend.js";
+import { roomIn } from "./relay_room.js";
 import { installApp } from "./site_app.js";
 import { createTapGuard } from "./tap_guard.js";
 import { summary } from "./tally.js";
 import { createTerminalView } from "./terminal_view.js";
 import { watchTouch } from "./touch_mode.js";
+import { TurnGate, free, hold, mine } from "./turn_gate.js";
 import { createVersusComputer } from "./versus_computer.js";
 
 const byId = (id) => document.getElementById(id);
@@ -82,6 +90,8 @@ const column = new CursorColumn();
 const flow = new OutputFlow((text, parsed) => term.write(text, parsed), pageTurn);
 const discipline = new LineDiscipline(column);
 const game = new Game({ flow, discipline, column, pageTurn });
+// Whose turn it is is told (turnChanged) once every part it needs is there.
+let turnsReady = false;
 // A friend on another screen: the room's lines played here, typing let through on our turn.
 const relayRoom = createPlayFriend(byId("room"), {
     window,
@@ -91,8 +101,15 @@ const relayRoom = createPlayFriend(byId("room"), {
     lines: () => session.lines,
     playLines: (lines) => session.play(lines),
     state: () => window.arenaState(),
+    enterRoom: (code) => session.enterRoom(code),
+    onChange: () => turnChanged(),
 });
-const type = (data) => relayRoom.type(data);
+// The keys, the taps and the keypad go to the game only on the player's own turn when another
+// player is at the table (the computer, a friend); the computer's answers and the room's lines
+// go their own way.
+const gate = new TurnGate({ pass: (data) => relayRoom.type(data),
+                            told: (words, text) => answers.idle(words, text) });
+const type = (data) => gate.type(data);
 // The game's module compiles while the page sets up the rest (its hooks are called only once
 // the game plays).
 const loading = window.createArenaModule({
@@ -114,21 +131,68 @@ function focusGame() {
         view.focus();
     }
 }
-const board = createBoard(byId("slots"), byId("fight"), byId("fight-news"));
-const strip = createFightStrip(byId("fight-strip"),
-    { playerOf: (slot) => versus.playerOf(slot) });
-const answers = createAnswers(byId("answers"), type, { onTapped: focusGame });
+const board = createBoard(byId("slots"), byId("fight"), byId("fight-news"),
+                          { playerOf: (slot) => playerOf(slot) });
+// Who plays which fighter: the room's players, else the computer and the player.
+const playerOf = (slot) => relayRoom.playerOf(slot, board.state().fight) ?? versus.playerOf(slot);
+const strip = createFightStrip(byId("fight-strip"), { playerOf });
+const answers = createAnswers(byId("answers"), type, { onTapped: focusGame,
+                                                       oneLineAQuestion: () => gate.turn !== free });
 const keypad = createKeypad(byId("keypad"), type, byId("keypad-ask"));
 const endControl = createEndControl(byId("end-ask"), byId("end-confirm"), {
-    endInput: () => type("\x04"),
+    // The player's own end, even while another's answer is on its way.
+    endInput: () => relayRoom.type("\x04"),
     done: focusGame,
 });
 const howToPlay = createHowToPlay(byId("how-to-open"), byId("how-to"), { done: focusGame });
 const recipes = new HeroRecipes();
 const versus = createVersusComputer(document.querySelector('[data-action="versus-computer"]'),
-    byId("versus-who"), type, { onToggle: () => strip.refresh(),
-                                computerAnswer: () => game.computerAnswer(),
-                                reason: byId("computer-reason") });
+    byId("versus-who"), (data) => game.type(data), {
+        onToggle: () => {
+            strip.refresh();
+            turnChanged();
+        },
+        computerAnswer: () => game.computerAnswer(),
+        reason: byId("computer-reason") });
+
+// Whose turn it is, for the keys and the answers: another's (its words), the player's own
+// ("mine"), keys held until it is known ("hold"), or nobody else at the table ("free").
+function turnNow() {
+    const room = relayRoom.turn();
+    if (room !== null) {
+        return room;
+    }
+    if (!versus.state().on) {
+        return free;
+    }
+    if (!window.arenaWaiting) {
+        return hold;
+    }
+    return versus.state().answering ? "The computer is choosing\u2026" : mine;
+}
+let roomRole = null;
+function turnChanged() {
+    if (!turnsReady) {
+        return;
+    }
+    versus.inRoom(relayRoom.whoPlays(board.state().fight));
+    gate.set(turnNow());
+    const idle = String(gate.others);
+    if (document.documentElement.dataset.turnIdle !== idle) {
+        document.documentElement.dataset.turnIdle = idle;
+    }
+    if (!gate.others) {
+        answers.idle(null);
+    }
+    // The fighters' players are named anew where the room's role changed.
+    const role = relayRoom.state().role;
+    if (role !== roomRole) {
+        roomRole = role;
+        strip.refresh();
+    }
+}
+turnsReady = true;
+turnChanged();
 const keyRoute = routeKeys(document, view, type);
 term.onData(type);
 
@@ -138,6 +202,8 @@ const session = createKeptSession(window, {
     ready: () => game.module !== null,
     result: () => summary(board.fights()),
     ahead: () => game.typing.aheadLines(),
+    room: roomIn(window.location),
+    leaveRoom: () => relayRoom.leave(),
     replace: (lines) => game.restart(lines),
     undoCount: (count) => versus.undoCount(count),
 });
@@ -203,6 +269,8 @@ game.listen({
         answers.reset();
         recipes.reset();
         versus.start();
+        gate.clear();
+        turnChanged();
         focusGame();
         const lines = session.lines.length;
         restoring = lines > 0 ? { lines, at: performance.now() } : null;
@@ -241,6 +309,7 @@ game.listen({
         answers.waiting(waiting);
         versus.waiting(waiting);
         relayRoom.waiting(waiting);
+        turnChanged();
         if (waiting) {
             showKeypad(true);
         }
@@ -266,6 +335,7 @@ game.listen({
                       { ended, canRematch: recipes.rematch() !== null, focus: !view.touch });
         session.controls.placeControls(gameOverPanel.querySelector('[data-action="rematch"]'));
         relayRoom.over();
+        turnChanged();
     },
 });
 
@@ -283,6 +353,7 @@ Object.defineProperty(window, "arenaSettleTime", {
     },
 });
 window.arenaRoomLink = () => relayRoom.link();
+window.arenaRoom = () => relayRoom.state();
 // A link opened in this tab's address bar brings its game.
 const onHashChange = () => {
     if (window.location.hash.startsWith("#game=")) {

@@ -1,33 +1,87 @@
 // Playing a friend on another screen, through the relay: "Play a friend" opens a room and
 // offers its link; the link joins the friend as the guest, and anyone after as a watcher. Each
 // screen plays its own copy of the game from the room's lines (RelayRoom); this module owns
-// the room's socket, its controls and what they say, and lets typing through only on the
-// player's turn.
+// the room's socket, its controls and what they say, and says whose turn it is, for the keys
+// (TurnGate) to go on only on the player's own.
 import {
-    RelayRoom, lineText, mask, relayAddress, roomIn, roomLink, socketAddress,
+    RelayRoom, closeCodes, largest, mask, relayAddress, roomIn, roomLink, smallest, socketAddress,
+    takesLine,
 } from "./relay_room.js";
 
 // Keys that edit a line, let through on the player's turn with the digits and the minus sign.
 const editing = new Set(["\x7f", "\b", "\x15"]);
 const storageKey = (code) => `arena-room:${code}`;
+// The wait before trying a lost room again, doubled each time up to its longest, until the
+// room is joined again.
+const firstRetry = 1000;
+const longestRetry = 10000;
 
-// box: the room's words (#room-status, #room-link); the page's button[data-action=play-friend]
-// opens a room.
+// Whose turn it is, as each screen says it.
+const words = {
+    host: { host: "Your turn", guest: "Your friend's turn (the second hero)" },
+    guest: { host: "Your friend's turn", guest: "Your turn (the second hero)" },
+    watcher: { host: "The host's turn", guest: "The guest's turn (the second hero)" },
+};
+// Who plays which fighter, as each screen names them: the first hero's player, the second's.
+const players = {
+    host: ["you", "your friend"],
+    guest: ["your friend", "you"],
+    watcher: ["the host", "the guest"],
+};
+
+// A time in words: "12 s", "5 minutes", "an hour".
+export function lasting(seconds) {
+    if (seconds < 120) {
+        return `${Math.round(seconds)} s`;
+    }
+    if (seconds < 7200) {
+        return `${Math.round(seconds / 60)} minutes`;
+    }
+    return seconds === 3600 ? "an hour" : `${Math.round(seconds / 3600)} hours`;
+}
+
+// Who plays which hero, in a room, for the words beside the fight.
+export function whoPlays(role, fight) {
+    const [first, second] = players[role];
+    if (role === "watcher") {
+        return fight === null
+            ? "You are watching: the host plays the first hero of each fight, the guest the second."
+            : `You are watching: the host plays slot ${fight.first}, the guest slot ${fight.second}.`;
+    }
+    const them = (who) => (who === "you" ? "you play" : "your friend plays");
+    const line = fight === null
+        ? `${them(first)} the first hero of each fight; ${them(second)} the second.`
+        : `${them(first)} slot ${fight.first}; ${them(second)} slot ${fight.second}.`;
+    return line.charAt(0).toUpperCase() + line.slice(1);
+}
+
+// box: the room's words (#room-status, #room-link, button[data-action=room-copy]); the page's
+// button[data-action=play-friend] opens a room.
 // page: {window, typeRaw(text), typeHidden(text, mask), lineTyped() (the line being typed),
-// lines() (the lines the game was given), playLines(lines), state() ({question, fight})}.
+// lines() (the lines the game was given), playLines(lines), state() ({question, fight}),
+// enterRoom(code) (the room's game is kept beside the player's own from now on),
+// onChange() (whose turn or who plays may have changed)}.
 export function createPlayFriend(box, page) {
     const { window } = page;
-    const button = box.ownerDocument.querySelector('[data-action="play-friend"]');
+    const document = box.ownerDocument;
+    const button = document.querySelector('[data-action="play-friend"]');
     const status = box.querySelector("#room-status");
     const linkField = box.querySelector("#room-link");
+    const copy = box.querySelector('[data-action="room-copy"]');
     const relay = relayAddress(window.location);
+    const onChange = page.onChange || (() => {});
     let room = new RelayRoom();
     let socket = null;
     let joining = roomIn(window.location);
-    let retry = 1000;
-    let ended = false;
+    let retry = firstRetry;
+    // The room's end, in words, once it has ended or is gone; null while it plays.
+    let ended = null;
     let timer = null;
     let note = "";
+    // The relay's limit on a room with no move, in seconds, when it says it.
+    let idle = null;
+    // Connections made, for scripts and tests.
+    let connects = 0;
     // The game as it is: waiting on a line, over.
     const now = { waiting: false, over: false };
 
@@ -56,12 +110,34 @@ export function createPlayFriend(box, page) {
             } else if (action.hidden !== undefined) {
                 page.typeHidden(action.hidden, mask);
             } else if (action.error) {
-                note = `The relay refused: ${action.error}.`;
+                if (action.error === "no such room") {
+                    end("The room is gone: the relay no longer has it.");
+                } else {
+                    note = `The relay refused: ${action.error}.`;
+                }
             } else if (action.rejoin) {
                 rejoin();
+            } else if (action.claimed !== undefined) {
+                note = room.role === "guest"
+                    ? "The host's page answered your question itself: that answer is not played "
+                      + "here. Your friend's page is not playing fair."
+                    : "Your friend's page answered your question itself: that answer is not "
+                      + "played here.";
             }
         }
         show();
+    }
+
+    // The room is over for this screen: said, never tried again.
+    function end(why) {
+        ended = why;
+        note = "";
+        window.clearTimeout(timer);
+        if (socket !== null) {
+            const gone = socket;
+            socket = null;
+            gone.close();
+        }
     }
 
     function connect(first) {
@@ -70,13 +146,17 @@ export function createPlayFriend(box, page) {
             show();
             return;
         }
-        socket = new window.WebSocket(socketAddress(relay, joining));
-        socket.addEventListener("open", () => {
-            retry = 1000;
+        connects++;
+        const own = new window.WebSocket(socketAddress(relay, joining));
+        socket = own;
+        own.addEventListener("open", () => {
             const kept = joining === null ? null : storage()?.getItem(storageKey(joining));
             send(joining === null ? first : { t: "join", room: joining, key: kept || null });
         });
-        socket.addEventListener("message", (event) => {
+        own.addEventListener("message", (event) => {
+            if (socket !== own) {
+                return;
+            }
             let message;
             try {
                 message = JSON.parse(event.data);
@@ -92,23 +172,30 @@ export function createPlayFriend(box, page) {
             const actions = room.message(message, page.lines());
             act(actions);
             // Welcomed with the game as it is: its wait or its end is the room's now.
-            if (message.t === "welcome" && actions.length === 0 && now.over) {
+            if (message.t === "welcome" && !actions.some((a) => a.restart) && now.over) {
                 act(room.ended());
-            } else if (message.t === "welcome" && actions.length === 0 && now.waiting) {
+            } else if (message.t === "welcome" && !actions.some((a) => a.restart) && now.waiting) {
                 act(room.waiting(true, page.state()));
             }
         });
-        socket.addEventListener("close", (event) => {
+        own.addEventListener("close", (event) => {
+            if (socket !== own) {
+                return;
+            }
             socket = null;
-            if (event.code === 4000 || event.code === 4001) {
-                ended = true;
-                note = event.code === 4000 ? "The room has ended: it was idle for an hour."
-                                           : "This room is open on another tab.";
+            if (event.code === closeCodes.idle) {
+                end(idle === null ? "The room has ended: nobody played in it for too long."
+                    : `The room has ended: nobody played in it for ${lasting(idle)}.`);
+            } else if (event.code === closeCodes.replaced) {
+                end("This room is now played on another tab or screen.");
+            } else if (event.code === (closeCodes.gone ?? 4004)) {
+                end("The room is gone: the relay no longer has it.");
             } else if (joining !== null) {
-                // Lost: back to the same room, with the same key.
-                note = "The connection is lost: trying again.";
+                // Lost: back to the same room, with the same key, each wait longer than the
+                // last until the room is joined again.
+                note = `The connection is lost: trying again in ${Math.round(retry / 1000)} s.`;
                 timer = window.setTimeout(() => connect(null), retry);
-                retry = Math.min(retry * 2, 10000);
+                retry = Math.min(retry * 2, longestRetry);
             } else {
                 note = "The relay cannot be reached.";
             }
@@ -122,8 +209,10 @@ export function createPlayFriend(box, page) {
         }
     }
 
-    function welcomed({ room: code, role, key }) {
+    function welcomed({ room: code, role, key, idle: limit }) {
         joining = code;
+        retry = firstRetry;
+        idle = Number.isInteger(limit) && limit > 0 ? limit : null;
         if (key) {
             try {
                 storage()?.setItem(storageKey(code), key);
@@ -138,43 +227,91 @@ export function createPlayFriend(box, page) {
         } catch {
             // The address stays; the room plays on.
         }
+        page.enterRoom?.(code);
+        const first = room.role === null;
         if (role !== room.role) {
             room.role = role;
         }
+        if (first) {
+            // The room's news where the player looks, once it is drawn.
+            queueMicrotask(() => status.scrollIntoView?.({ block: "nearest" }));
+        }
     }
 
-    const words = {
-        host: { host: "Your turn", guest: "Your friend's turn (the second hero)" },
-        guest: { host: "Your friend's turn", guest: "Your turn (the second hero)" },
-        watcher: { host: "The host's turn", guest: "The guest's turn (the second hero)" },
-    };
+    // The player's turn for the keys: null outside a room; "mine" when they go on; "hold"
+    // while they wait (the game works, the relay has yet to give the turn); else the words of
+    // whose turn it is.
+    function turn() {
+        if (!room.playing && joining === null) {
+            return null;
+        }
+        if (ended !== null) {
+            return ended;
+        }
+        if (!room.playing) {
+            return "hold";
+        }
+        if (room.claimed !== null) {
+            return "Not played: another's page answered your question.";
+        }
+        if (disputed()) {
+            return "The two pages see this question as different players': nobody answers it.";
+        }
+        if (room.role === "watcher") {
+            const who = room.whoseTurn;
+            return who === "host" || who === "guest" ? `You are watching. ${words.watcher[who]}.`
+                : "You are watching.";
+        }
+        if (room.canType) {
+            return "mine";
+        }
+        const wait = room.wait;
+        if (wait !== null && wait.who !== room.role) {
+            return `${words[room.role][wait.who]}.`;
+        }
+        return "hold";
+    }
+
+    // The relay says the players' pages disagree on whose the question waited on is.
+    function disputed() {
+        const { wait, turn: given } = room;
+        return wait !== null && given !== null && given.n === wait.n && given.who === "disputed";
+    }
 
     function show() {
-        // In a room, the answers and the keypad are idle while it is not this player's turn,
-        // and Undo and New game are not offered: the room's lines are the room's.
-        const root = box.ownerDocument.documentElement;
-        if (room.playing) {
-            root.dataset.room = room.role;
-            root.dataset.roomIdle = String(!room.canType);
+        // In a room, Undo, New game and the computer's toggle are not offered: the room's lines
+        // are the room's, and the friend plays the second hero.
+        const root = document.documentElement;
+        if (room.playing || joining !== null) {
+            root.dataset.room = room.role || "joining";
         } else {
             delete root.dataset.room;
-            delete root.dataset.roomIdle;
         }
-        button.hidden = room.playing || joining !== null;
+        button.hidden = ended === null && (room.playing || joining !== null);
         box.dataset.role = room.role || "";
         box.dataset.turn = room.playing ? String(room.whoseTurn) : "";
-        box.dataset.canType = String(room.canType);
+        box.dataset.canType = String(room.canType && ended === null);
         const parts = [];
-        if (room.playing) {
-            const turn = room.whoseTurn;
-            parts.push(turn === "over" ? "The game is over." : turn === null ? ""
-                : `${words[room.role][turn]}.`);
+        if (ended !== null) {
+            parts.push(ended, "My game brings back your own game; Play a friend opens a new room.");
+        } else if (room.playing) {
+            const who = room.whoseTurn;
+            parts.push(who === "over" ? "The game is over." : who === null ? ""
+                : `${words[room.role][who]}.`);
             if (room.role === "host" && !room.peers.guest) {
                 parts.push("Send your friend the link:");
             } else if (room.role !== "watcher" && !room.peers[room.role === "host" ? "guest"
                                                                                   : "host"]) {
                 parts.push("Your friend is not here just now.");
             }
+            if (room.standIn !== null) {
+                parts.push(room.role === "guest"
+                    ? `${mask} stands for your friend's answer, shown once you have answered.`
+                    : `${mask} stands for the host's answer, shown once the guest has answered.`);
+            }
+        }
+        if (ended === null && room.playing && disputed()) {
+            parts.push("The pages disagree on whose question this is: nobody can answer it.");
         }
         if (note) {
             parts.push(note);
@@ -182,62 +319,164 @@ export function createPlayFriend(box, page) {
         status.textContent = parts.filter(Boolean).join(" ");
         status.hidden = status.textContent === "";
         const link = link_();
-        linkField.hidden = link === null || room.role !== "host";
+        const offered = link !== null && room.role === "host" && ended === null;
+        linkField.hidden = !offered;
         linkField.value = link || "";
+        if (copy) {
+            copy.hidden = !offered;
+        }
+        onChange();
     }
 
     function link_() {
         return room.code === null ? null : roomLink(window.location, room.code);
     }
 
+    // A new room: the player's own game stays kept beside it.
     function open() {
-        if (socket !== null || ended) {
+        if (socket !== null) {
             return;
         }
-        note = "Opening a room\u2026";
+        if (ended !== null) {
+            ended = null;
+            joining = null;
+            room = new RelayRoom();
+        }
+        retry = firstRetry;
+        note = "Opening a room\u2026 Your own game is kept: My game brings it back.";
         show();
         connect({ t: "open" });
     }
 
+    // The room's link: the system's share sheet where there is one, else the clipboard, else
+    // the link selected to copy by hand.
+    async function copyLink() {
+        const link = link_();
+        if (link === null) {
+            return;
+        }
+        const navigator = window.navigator;
+        if (navigator.share && navigator.maxTouchPoints > 0) {
+            try {
+                await navigator.share({ title: document.title, url: link });
+                return;
+            } catch (error) {
+                if (error.name === "AbortError") {
+                    return;
+                }
+            }
+        }
+        try {
+            await navigator.clipboard.writeText(link);
+            note = "The room's link is copied.";
+        } catch {
+            linkField.select();
+            note = "Copy the room's link from the field.";
+        }
+        show();
+    }
+
     button.addEventListener("click", open);
+    copy?.addEventListener("click", copyLink);
     show();
+
+    // Why a key typed in a room goes nowhere, or null when it is taken.
+    function refusal(c) {
+        if (c === "\r" || c === "\n") {
+            const line = page.lineTyped();
+            if (line === "") {
+                return "Type a number, then Enter.";
+            }
+            return takesLine(line) ? null
+                : `Only a number from ${smallest} to ${largest} answers: Backspace, then a number.`;
+        }
+        if (/[0-9-]/.test(c) || editing.has(c)) {
+            return null;
+        }
+        return "In a room only numbers are typed.";
+    }
 
     return {
         get playing() {
             return room.playing || joining !== null;
         },
         link: link_,
+        turn,
+        // Who plays the hero of this slot in this fight ({first, second}), in the room's words;
+        // null outside a room.
+        playerOf(slot, fight) {
+            if (!room.playing || fight === null) {
+                return null;
+            }
+            const [first, second] = players[room.role];
+            return slot === fight.first ? first : slot === fight.second ? second : null;
+        },
+        // Who plays which hero, in words; null outside a room.
+        whoPlays: (fight) => (room.playing || joining !== null
+            ? whoPlays(room.role || "watcher", fight) : null),
+        // For scripts and tests.
+        state: () => ({ role: room.role, turn: turn(), connects, ended, wait: room.wait,
+                        claimed: room.claimed, status: status.hidden ? "" : status.textContent }),
         // The game plays: a room in the page's address is joined.
         start() {
-            if (joining !== null && socket === null) {
+            if (joining !== null && socket === null && ended === null) {
                 connect(null);
             }
         },
-        // Typed keys: as they are outside a room; in one, only on the player's turn, only a
-        // number, and Enter only after one.
+        // Back to the player's own game: this screen leaves the room.
+        leave() {
+            window.clearTimeout(timer);
+            const gone = socket;
+            socket = null;
+            gone?.close();
+            joining = null;
+            ended = null;
+            note = "";
+            room = new RelayRoom();
+            try {
+                const url = new URL(window.location.href);
+                url.searchParams.delete("room");
+                window.history.replaceState(null, "", url.href);
+            } catch {
+                // The address stays.
+            }
+            show();
+        },
+        // Typed keys (on the player's turn, TurnGate sees to it): as they are outside a room;
+        // in one, only a number the game takes, and Enter only after one; whatever is not
+        // taken is said. False when a line end typed was not given to the game.
         type(data) {
             if (!room.playing && joining === null) {
                 page.typeRaw(data);
-                return;
+                return true;
             }
+            let given = true;
             for (const c of data) {
-                if (!room.canType) {
-                    return;
+                if (!room.canType || ended !== null) {
+                    return given;
+                }
+                const why = refusal(c);
+                if (why !== null) {
+                    note = why;
+                    given = !(c === "\r" || c === "\n");
+                    show();
+                    continue;
+                }
+                if (note !== "") {
+                    // Said again at the next change.
+                    note = "";
                 }
                 if (c === "\r" || c === "\n") {
-                    const line = page.lineTyped();
-                    if (!lineText.test(line)) {
-                        continue;
-                    }
                     if (room.standIn !== null) {
-                        act(room.answerHeld(line));
+                        act(room.answerHeld(page.lineTyped()));
                     } else {
                         page.typeRaw("\r");
                     }
-                } else if (/[0-9-]/.test(c) || editing.has(c)) {
+                } else {
                     page.typeRaw(c);
                 }
             }
+            return given;
         },
         // A line the game was given through the typing.
         sent(line) {
@@ -260,6 +499,7 @@ export function createPlayFriend(box, page) {
         },
         dispose() {
             button.removeEventListener("click", open);
+            copy?.removeEventListener("click", copyLink);
             window.clearTimeout(timer);
             joining = null;
             if (socket !== null) {

@@ -9,14 +9,35 @@
 // it, shown masked, so that they come to the guest's question, and are played again from the
 // room's lines once both answers are in.
 
+// The relay's protocol, written once for the relay and the page: its patterns, the numbers a
+// line may hold, the close codes.
+import protocol from "../../relay/protocol.json" with { type: "json" };
+
+const whole = (pattern) => new RegExp(`^(?:${pattern})$`);
+
 // A line a player may send in a room: one decimal number (what the game reads), as the relay
 // takes it.
-export const lineText = /^-?[0-9]{1,11}$/;
+export const lineText = whole(protocol.patterns.number);
+// The numbers the game reads as an answer: its 32-bit range. A number beyond it the game
+// refuses and asks again, which in a room would let the next line go on out of its turn.
+export const [smallest, largest] = protocol.numberRange;
+// The codes a relay closes a screen's connection with.
+export const closeCodes = protocol.close;
+const roomCode = whole(protocol.patterns.room);
+
+// Whether a line (without its line end) is one the game takes as one answer.
+export function takesLine(text) {
+    if (!lineText.test(text)) {
+        return false;
+    }
+    const number = Number(text);
+    return number >= smallest && number <= largest;
+}
 // What a held answer's stand-in gives the game, and how its echo shows (each character).
 export const standIn = "0\n";
 export const mask = "*";
 
-const exchanges = new Set(["direct", "special", "magic"]);
+const exchanges = new Set(protocol.exchanges);
 
 // The relay's address: the page's ?relay=ws://HOST:PORT, else the site's own host at /relay
 // (null for a page opened from disk, which has no host).
@@ -35,7 +56,7 @@ export function relayAddress(location) {
 // of the relay that holds it and a dot where there are several.
 export function roomIn(location) {
     const code = new URLSearchParams(location.search).get("room") ?? "";
-    return /^(?:[a-z0-9]{1,8}\.)?[A-Za-z0-9_-]{22}$/.test(code) ? code : null;
+    return roomCode.test(code) ? code : null;
 }
 
 // The link that opens this room, with the relay the page was given, if any.
@@ -89,6 +110,10 @@ export class RelayRoom {
         this.wait = null;
         this.over = false;
         this.asked = null;
+        // The index of an answer the relay holds back, and of a line another's page gave for
+        // this player's question (never played here); null when none.
+        this.heldAt = null;
+        this.claim = null;
         this.peers = { host: false, guest: false, watchers: 0 };
     }
 
@@ -120,6 +145,7 @@ export class RelayRoom {
     //   {type}          type this line for the game, as the keyboard would
     //   {hidden}        type this line for the game with its echo masked, unkept
     //   {error}         the relay refused something of ours, in its words
+    //   {claimed}       another's page gave a line for this player's question (its index)
     // given: the lines this screen's game has been given so far (kept).
     message(message, given) {
         switch (message.t) {
@@ -156,25 +182,22 @@ export class RelayRoom {
         this.standIn = null;
         this.answered = false;
         this.asked = null;
+        this.heldAt = Number.isInteger(held) ? held : null;
+        this.claim = null;
         const actions = [];
         if (hadStandIn || !sameLines(given, lines)) {
             actions.push({ restart: lines.slice() });
         }
         this.given = lines.length;
-        // The game's wait, if it waits, is to be told again (waiting()), for these lines.
+        // The game's wait, if it waits, is to be told again (waiting()), for these lines; an
+        // answer held at the room's end is given its stand-in there.
         this.wait = null;
-        // An answer held at the room's end (held() takes no other): the game's stand-in.
-        actions.push(...this.held(held));
         return actions;
     }
 
     held(n) {
-        if (n !== this.given) {
-            return [];
-        }
-        this.standIn = n;
-        this.given++;
-        return [{ hidden: standIn }];
+        this.heldAt = n;
+        return this.feed();
     }
 
     take(n, lines) {
@@ -182,24 +205,59 @@ export class RelayRoom {
             // Lines missed: the relay's whole room is asked for again.
             return [{ rejoin: true }];
         }
-        const actions = [];
-        const from = this.lines.length;
         this.lines.splice(n, lines.length, ...lines);
         if (this.standIn !== null && this.standIn < this.lines.length) {
             this.standIn = null;
+            this.heldAt = null;
             this.answered = false;
             this.given = this.lines.length;
             this.inFlight = 0;
             return [{ restart: this.lines.slice() }];
         }
-        for (let i = from; i < this.lines.length; i++) {
-            if (i === this.given) {
-                this.given++;
-                this.inFlight++;
-                actions.push({ type: this.lines[i] });
-            }
+        return this.feed();
+    }
+
+    // The room's next line (or a held answer's stand-in) for this screen's game, once the game
+    // waits on it: so that this screen's own copy of the game says whose question each line
+    // answers, and a line for this player's own question that this player did not give is
+    // never played here.
+    feed() {
+        const { wait, given } = this;
+        if (wait === null || wait.n !== given || this.standIn !== null) {
+            return [];
         }
-        return actions;
+        if (given < this.lines.length) {
+            if (wait.who === this.role) {
+                this.claim = given;
+                return [{ claimed: given }];
+            }
+            this.given++;
+            this.inFlight++;
+            this.wait = null;
+            return [{ type: this.lines[given] }];
+        }
+        if (this.heldAt === given) {
+            this.standIn = given;
+            this.given++;
+            this.wait = null;
+            return [{ hidden: standIn }];
+        }
+        return [];
+    }
+
+    // Another's page claims a question this screen's game says is this player's: by a turn
+    // named for it, or a line given for it. Null when none is claimed.
+    get claimed() {
+        const { wait, turn } = this;
+        if (this.claim !== null) {
+            return this.claim;
+        }
+        if (wait !== null && turn !== null && this.role !== "watcher" && wait.n === turn.n &&
+            wait.who === this.role && turn.who !== this.role && turn.who !== "none" &&
+            turn.who !== "disputed") {
+            return wait.n;
+        }
+        return null;
     }
 
     // A line this screen's typing sent the game: the room's coming through, or the player's
@@ -234,7 +292,7 @@ export class RelayRoom {
         const exchange = question && question.kind === "bonus" && exchanges.has(question.exchange)
             ? question.exchange : "";
         this.wait = { n: this.given, who: ownerOf(state), exchange };
-        return this.ask(this.wait.n, this.wait.who, exchange);
+        return [...this.ask(this.wait.n, this.wait.who, exchange), ...this.feed()];
     }
 
     ended() {

@@ -469,10 +469,7 @@ export class Terminal {
         if (!selection || selection.isCollapsed || !this.log.contains(selection.anchorNode)) {
             return null;
         }
-        // (Firefox's toString() gives the text box's own selection while the focus is in it:
-        // none. The ranges' text is the transcript's, as the log holds every line end.)
-        return selection.toString() || Array.from({ length: selection.rangeCount },
-            (_, i) => selection.getRangeAt(i).toString()).join("");
+        return selection.toString();
     }
 
     selectAll() {

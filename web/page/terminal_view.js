@@ -9,6 +9,8 @@ import { Terminal } from "./terminal.js";
 // The first element that Tab (or Shift-Tab, back) reaches after (before) the element and
 // what it holds, in the page's order; null if none.
 const FOCUSABLE = "a[href], button, input, select, textarea, [tabindex]";
+// Keys pressed on their way to Shift-Tab and the like.
+const MODIFIER_KEYS = new Set(["Shift", "Control", "Alt", "Meta", "AltGraph"]);
 function nextFocusable(doc, element, back) {
     const all = Array.from(doc.querySelectorAll(FOCUSABLE)).filter((e) =>
         e.tabIndex >= 0 && !e.disabled && !element.contains(e) && !e.closest("[hidden], [inert]") &&
@@ -65,9 +67,14 @@ export function createTerminalView(box, { touch, media = (q) => window.matchMedi
     const doc = box.ownerDocument;
     // (Before the text box's own listener: the Escape that lets go is not the key after it.)
     doc.addEventListener("keydown", (event) => {
+        if (MODIFIER_KEYS.has(event.key)) {
+            return;
+        }
         const wasEscaped = escaped;
         escaped = false;
-        if (!wasEscaped || event.key !== "Tab" || event.ctrlKey || event.altKey ||
+        // (WebKitGTK may name Shift-Tab's key "Unidentified"; its code is Tab.)
+        const tab = event.key === "Tab" || event.code === "Tab" || event.keyCode === 9;
+        if (!wasEscaped || !tab || event.ctrlKey || event.altKey ||
             event.metaKey || doc.activeElement !== doc.body) {
             return;
         }

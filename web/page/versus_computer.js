@@ -249,11 +249,14 @@ export function createVersusComputer(toggle, words, type,
         }
     }
 
+    // In a room of the relay, who plays which hero in the room's words (the friend plays the
+    // second hero, and the computer nobody's); null outside one.
+    let roomWords = null;
     // Told at every fight's beginning: the page changes only where the words do.
     let shown = { pressed: null, said: null };
     function show() {
         const pressed = String(versus.on);
-        const said = wordsOf(versus.state());
+        const said = roomWords ?? wordsOf(versus.state());
         if (pressed !== shown.pressed) {
             toggle.setAttribute("aria-pressed", pressed);
         }
@@ -312,6 +315,19 @@ export function createVersusComputer(toggle, words, type,
         undoCount: (count) => versus.undoCount(count),
         over: () => versus.over(),
         state: () => versus.state(),
+        // In a room (said: who plays which hero there), the toggle is not offered and the
+        // computer answers nothing, whatever the player chose for a game alone, which comes
+        // back outside the room.
+        inRoom(said) {
+            const before = roomWords;
+            roomWords = said;
+            toggle.hidden = said !== null;
+            if ((before === null) !== (said === null)) {
+                versus.set(said === null && kept());
+            } else {
+                show();
+            }
+        },
         playerOf: (slot) => playerOf(versus.state(), slot),
         dispose() {
             toggle.removeEventListener("click", pressed);

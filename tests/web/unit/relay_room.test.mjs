@@ -4,7 +4,8 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import {
-    RelayRoom, lineText, mask, ownerOf, relayAddress, roomIn, roomLink, socketAddress, standIn,
+    RelayRoom, largest, lineText, mask, ownerOf, relayAddress, roomIn, roomLink, smallest,
+    socketAddress, standIn, takesLine,
 } from "../../../web/page/relay_room.js";
 
 const code = "AbCdEfGhIjKlMnOpQrStUv";
@@ -82,6 +83,9 @@ const menu = { question: { kind: "mainMenu" }, fight: null };
 const fight = { first: 1, second: 2, winner: null, refused: false };
 const bonus = (slot, exchange = "direct") => ({ question: { kind: "bonus", slot, exchange }, fight });
 
+// What the game is given of a room's actions (the messages for the relay left out).
+const played = (actions) => actions.filter((action) => !action.send);
+
 function welcomed(role, lines = [], extra = {}) {
     const room = new RelayRoom();
     const actions = room.message({ t: "welcome", room: code, role, key: "k", lines, held: null,
@@ -126,9 +130,9 @@ test("a guest's page says whose turn it sees, and types on its own only when the
     assert.deepEqual(room.waiting(true, bonus(1, "direct")), [], "said once");
     room.message({ t: "turn", n: 1, who: "host" }, []);
     assert.equal(room.canType, false);
+    assert.deepEqual(room.message({ t: "lines", n: 1, lines: ["4\n"] }, []), [{ type: "4\n" }]);
     room.waiting(false, bonus(1));
-    room.message({ t: "lines", n: 1, lines: ["4\n"] }, []);
-    room.sent("4\n");
+    assert.deepEqual(room.sent("4\n"), []);
     assert.deepEqual(room.waiting(true, bonus(2)),
                      [{ send: { t: "ask", n: 2, who: "guest", x: "direct" } }]);
     // The relay says the host's turn, or that the pages disagree: nobody types.
@@ -146,7 +150,10 @@ test("a guest's page says whose turn it sees, and types on its own only when the
 test("a held answer: a stand-in, the guest's answer to the relay only, then the room's lines", () => {
     for (const role of ["guest", "watcher"]) {
         const { room } = welcomed(role, ["1\n", "2\n"]);
-        assert.deepEqual(room.message({ t: "held", n: 2 }, []), [{ hidden: standIn }]);
+        // Given once the game waits on the held answer's question, not before.
+        assert.deepEqual(room.message({ t: "held", n: 2 }, []), []);
+        assert.deepEqual(played(room.waiting(true, bonus(1))), [{ hidden: standIn }]);
+        room.waiting(false, bonus(1));
         room.waiting(true, bonus(2));
         room.message({ t: "turn", n: 3, who: "guest" }, []);
         assert.equal(room.canType, role === "guest");
@@ -163,25 +170,31 @@ test("a held answer: a stand-in, the guest's answer to the relay only, then the 
 });
 
 test("welcomed again: the game goes again only where its lines are not the room's", () => {
-    for (const [name, given, message, actions] of [
+    for (const [name, given, message, actions, at] of [
         ["the same lines", ["1\n"], { lines: ["1\n"] }, []],
         ["another game", ["1\n", "5\n"], { lines: ["1\n"] }, [{ restart: ["1\n"] }]],
         ["another game of as many lines", ["5\n"], { lines: ["1\n"] }, [{ restart: ["1\n"] }]],
-        ["an answer held before the room's end", ["1\n"], { lines: ["1\n"], held: 0 }, []],
+        ["an answer held before the room's end", ["1\n"], { lines: ["1\n"], held: 0 }, [], []],
         ["lines missed", [], { lines: ["1\n", "2\n"] }, [{ restart: ["1\n", "2\n"] }]],
-        ["an answer held", ["1\n"], { lines: ["1\n"], held: 1 }, [{ hidden: standIn }]],
+        ["an answer held", ["1\n"], { lines: ["1\n"], held: 1 }, [], [{ hidden: standIn }]],
     ]) {
         const room = new RelayRoom();
         const got = room.message({ t: "welcome", room: code, role: "guest", key: null,
                                    held: null, turn: null, ...message }, given);
         assert.deepEqual(got, actions, name);
+        // The game's wait that follows: a held answer's stand-in then.
+        if (at !== undefined) {
+            assert.deepEqual(played(room.waiting(true, bonus(1))), at, name);
+        }
     }
     // Back while the game had a stand-in: it goes again from the room's lines, and a new one.
     const { room } = welcomed("guest", ["1\n"]);
     room.message({ t: "held", n: 1 }, []);
+    room.waiting(true, bonus(1));
     assert.deepEqual(room.message({ t: "welcome", room: code, role: "guest", key: null,
                                     lines: ["1\n"], held: 1, turn: null }, ["1\n"]),
-                     [{ restart: ["1\n"] }, { hidden: standIn }]);
+                     [{ restart: ["1\n"] }]);
+    assert.deepEqual(played(room.waiting(true, bonus(1))), [{ hidden: standIn }]);
 });
 
 test("lines out of step and refusals: the room is joined again", () => {
@@ -270,6 +283,8 @@ test("the host says each exchange of a bonus, and the end of the game where it w
 test("after the room's lines replace a stand-in, the guest answers the next question", () => {
     const { room } = welcomed("guest", ["1\n", "2\n"]);
     room.message({ t: "held", n: 2 }, []);
+    room.waiting(true, bonus(1));
+    room.waiting(false, bonus(1));
     room.waiting(true, bonus(2));
     room.message({ t: "turn", n: 3, who: "guest" }, []);
     room.answerHeld("4");
@@ -292,4 +307,60 @@ test("a welcome's lines stay the caller's as the room's lines grow", () => {
                    turn: null }, []);
     room.message({ t: "lines", n: 1, lines: ["2\n"] }, []);
     assert.deepEqual([lines, room.lines], [["1\n"], ["1\n", "2\n"]]);
+});
+
+test("a line a player may send is one the game takes: within its 32-bit range", () => {
+    for (const [line, taken] of [["2147483647", true], ["-2147483648", true], ["0", true],
+        ["-0", true], ["00000000004", true], ["2147483648", false], ["-2147483649", false],
+        ["99999999999", false], ["-99999999999", false], ["", false], ["-", false],
+        ["4\n", false], ["1e3", false]]) {
+        assert.equal(takesLine(line), taken, JSON.stringify(line));
+    }
+    assert.deepEqual([smallest, largest], [-(2 ** 31), 2 ** 31 - 1]);
+});
+
+test("the room's lines are played one at a time, each once the game waits on it", () => {
+    const { room } = welcomed("watcher", ["1\n"]);
+    // Lines that come while the game works wait for it.
+    assert.deepEqual(room.message({ t: "lines", n: 1, lines: ["3\n", "2\n"] }, []), []);
+    assert.deepEqual(room.waiting(true, menu), [{ type: "3\n" }]);
+    assert.equal(room.sent("3\n").length, 0);
+    room.waiting(false, menu);
+    assert.deepEqual(room.waiting(true, menu), [{ type: "2\n" }]);
+    room.sent("2\n");
+    room.waiting(false, menu);
+    assert.deepEqual(room.waiting(true, menu), []);
+    assert.equal(room.given, 3);
+});
+
+test("a guest's page never plays another's line for its own question, and says so", () => {
+    // The host's page names the guest's question its own, then answers it.
+    const { room } = welcomed("guest", ["1\n"]);
+    room.waiting(true, bonus(2));
+    assert.equal(room.claimed, null);
+    room.message({ t: "turn", n: 1, who: "host" }, []);
+    assert.equal(room.claimed, 1, "the claim is seen before any line");
+    assert.equal(room.canType, false);
+    assert.deepEqual(room.message({ t: "lines", n: 1, lines: ["4\n"] }, []), [{ claimed: 1 }]);
+    assert.equal(room.given, 1, "the line is not played");
+    // Nor at the game's next wait on that question, nor later lines after it.
+    room.waiting(false, bonus(2));
+    assert.deepEqual(room.waiting(true, bonus(2)), [{ claimed: 1 }]);
+    assert.deepEqual(room.message({ t: "lines", n: 2, lines: ["3\n"] }, []), [{ claimed: 1 }]);
+    assert.equal(room.given, 1);
+    // A host's page is held to the same: the guest's line for the host's question.
+    const host = welcomed("host", ["1\n"]).room;
+    host.waiting(true, bonus(1));
+    assert.deepEqual(host.message({ t: "lines", n: 1, lines: ["0\n"] }, []), [{ claimed: 1 }]);
+    // A watcher plays every line (it has no question of its own), and the end is nobody's.
+    const watcher = welcomed("watcher", ["1\n"]).room;
+    watcher.waiting(true, bonus(2));
+    watcher.message({ t: "turn", n: 1, who: "host" }, []);
+    assert.equal(watcher.claimed, null);
+    assert.deepEqual(watcher.message({ t: "lines", n: 1, lines: ["4\n"] }, []),
+                     [{ type: "4\n" }]);
+    const over = welcomed("guest", ["1\n"]).room;
+    over.waiting(true, bonus(2));
+    over.message({ t: "turn", n: 1, who: "none" }, []);
+    assert.equal(over.claimed, null);
 });
