@@ -37,6 +37,7 @@ DESKTOP, ZOOMED = harness.DESKTOP, harness.ZOOMED
 # Two heroes, then Fight 2 Heroes, slots 1 and 2: the last answer leaves the first bonus asked.
 FIGHT_START = ["1\n", "1\n", "1\n", "12\n", "4\n", "1\n", "1\n", "3\n", "5\n", "5\n", "3\n",
                "2\n", "1\n", "2\n"]
+VERSUS_TOGGLE = '[data-action="versus-computer"]'
 BONUS_PROMPT = "Choose The bonus for 1 Warior + 4 Attack or Defence (4 for Atack , else Defence) :"
 
 # Where things are: rectangles as [left, top, right, bottom] in CSS pixels of the window.
@@ -200,6 +201,20 @@ AXE_MOMENTS = [
 ]
 
 
+# The cursor's row: its text, whether it is inside the terminal's box and the window, and
+# whether the transcript's view is at its bottom.
+PROMPT_JS = """
+const cursor = document.querySelector('#terminal .terminal-cursor');
+const row = cursor.closest('.terminal-line') || cursor.parentElement;
+const view = document.querySelector('#terminal .terminal-viewport');
+const r = cursor.getBoundingClientRect();
+const box = view.getBoundingClientRect();
+return {text: row.textContent, inView: r.top >= box.top - 1 && r.bottom <= box.bottom + 1 &&
+        r.bottom <= innerHeight && r.top >= 0,
+        atBottom: view.scrollTop >= view.scrollHeight - view.clientHeight - 1};
+"""
+
+
 class Suite:
     def __init__(self, url: str, game: str, site: pathlib.Path, axe_source: str):
         self.url, self.game, self.site, self.axe_source = url, game, site, axe_source
@@ -235,6 +250,33 @@ class Suite:
         if not any(name == "New game" for name, _ in facts["controls"]):
             return [f"at game over, no New game among {facts['controls']}"]
         return [f"at game over: {p}" for p in layout_problems(facts, over=True)]
+
+    def undo_to_the_prompt(self, browser, screen) -> list:
+        """Undo three times mid-fight, once with the transcript scrolled to its top: each time
+        the game back a line, its prompt in view at the bottom of the transcript."""
+        driver = self.fresh(browser, screen)
+        page = harness.Page(driver, self.url)
+        page.play(FIGHT_START + ["4\n", "0\n", "4\n", "0\n", "4\n", "0\n"], end=False)
+        problems = []
+        for n in range(3):
+            page.wait()
+            lines = page.js("return window.arenaLines().length")
+            if n == 1:
+                page.js("document.querySelector('#terminal .terminal-viewport').scrollTop = 0")
+                page.frames(2)
+            if page.touch:
+                harness.tap(driver, '[data-action="undo"]')
+            else:
+                driver.find_element("css selector", '[data-action="undo"]').click()
+            harness.wait_until(lambda: page.js("return window.arenaLines().length") < lines,
+                               "Undo to take a line back", page.seen)
+            page.wait()
+            page.frames(3)
+            row = page.js(PROMPT_JS)
+            if not row["inView"] or not row["atBottom"] or \
+                    not row["text"].rstrip().endswith(":"):
+                problems.append(f"after Undo {n + 1}: the prompt's row {row}")
+        return problems
 
     def rotations(self, browser, sizes, typed) -> list:
         """At the first bonus prompt, with typed typed, the window turns or changes size: the
@@ -533,16 +575,52 @@ class Suite:
         return problems
 
     def screenshots(self, folder: pathlib.Path) -> None:
-        for name, browser, screen, scheme in (
-                ("web-desktop.png", DESKTOP_BROWSER, DESKTOP, "dark"),
-                ("web-phone.png", TOUCH, PHONE, "dark"),
-                ("web-landscape.png", TOUCH, SIDEWAYS, "dark"),
-                ("web-light.png", DESKTOP_BROWSER, DESKTOP, "light")):
+        """The README's pictures: a fight against the computer (it plays the second hero) on a
+        desktop, a phone and a phone on its side; the light theme on a desktop with a hero
+        built, Play a friend in view; a phone's ending."""
+        def against_computer(page) -> None:
+            # The toggle as a player sets it (the page keeps it, so it may be on already),
+            # then the player's bonus answered twice; the picture is taken at the player's
+            # third bonus question.
+            toggle = page.driver.find_element("css selector", VERSUS_TOGGLE)
+            if toggle.get_attribute("aria-pressed") == "true":
+                pass
+            elif page.touch:
+                harness.tap(page.driver, VERSUS_TOGGLE)
+            else:
+                page.driver.find_element("css selector", VERSUS_TOGGLE).click()
+            # Back to the top of the page, which reaching the toggle may have scrolled.
+            page.js("document.querySelector('main').scrollTop = 0; window.scrollTo(0, 0)")
+            page.play(FIGHT_START, end=False)
+            answered = 0
+            while page.wait():
+                question, versus, lines = page.js(
+                    "return [window.arenaState().question, window.arenaVersus(), "
+                    "window.arenaLines().length]")
+                if question["kind"] != "bonus" or question["slot"] != versus["player"]:
+                    harness.wait_until(
+                        lambda: page.js("return window.arenaLines().length") > lines,
+                        "the computer's answer", page.seen)
+                elif answered == 2:
+                    break
+                else:
+                    page.send("4\n")
+                    answered += 1
+
+        def hero_built(page) -> None:
+            page.play(FIGHT_START[:5], end=False)
+            page.wait()
+
+        for name, browser, screen, scheme, play in (
+                ("web-desktop.png", DESKTOP_BROWSER, DESKTOP, "dark", against_computer),
+                ("web-phone.png", TOUCH, PHONE, "dark", against_computer),
+                ("web-landscape.png", TOUCH, SIDEWAYS, "dark", against_computer),
+                ("web-light.png", DESKTOP_BROWSER, DESKTOP, "light", hero_built)):
             driver = self.fresh(browser, screen)
             media(driver, prefers_color_scheme=scheme)
             page = harness.Page(driver, self.url)
-            page.play(FIGHT_START + ["4\n", "0\n", "4\n"], end=False)
             page.wait()
+            play(page)
             # The Health bars' last move is over well within half a second of frames.
             page.frames(30)
             driver.save_screenshot(str(folder / name))
@@ -565,6 +643,9 @@ def tests(args, context) -> list:
         return []
     named = [(f"screens.layout.{screen.name}", functools.partial(suite.screens, browser, screen))
              for browser, screen in SCREENS]
+    named += [(f"screens.undo.{screen.name}",
+               functools.partial(suite.undo_to_the_prompt, browser, screen))
+              for browser, screen in SCREENS if screen is not harness.ZOOMED]
     named += [(f"screens.turn.{name}", functools.partial(suite.rotations, browser, sizes, typed))
               for name, browser, sizes, typed in ROTATIONS]
     named += [("screens.focus.tapped_key_then_hardware_enter", suite.tapped_key_then_enter),
