@@ -74,7 +74,7 @@ return 1
 # Tries of one change against others made at the same moment, before it gives up.
 TRIES = 100
 # Connections of a relay to one Redis for its commands (its subscription has one more).
-CONNECTIONS = 16
+CONNECTIONS = 64
 # Each relay says it is alive this often (arena:relay:NAME), for this long; a relay not
 # heard of for that long is dead, and its connections are let out of their rooms' seats.
 HEARTBEAT, ALIVE = 2.0, 10.0
@@ -100,7 +100,7 @@ class RedisStore:
         # A few connections, each command waiting for a free one: however many screens a
         # relay has, Redis sees a handful of clients from it.
         pool = aioredis.BlockingConnectionPool.from_url(url, max_connections=CONNECTIONS,
-                                                        timeout=10, socket_connect_timeout=5)
+                                                        timeout=20, socket_connect_timeout=5)
         self.redis = aioredis.Redis(connection_pool=pool)
         self.scripts = {name: self.redis.register_script(text)
                         for name, text in (("change", CHANGE), ("create", CREATE),
