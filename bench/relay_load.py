@@ -215,6 +215,10 @@ def main() -> int:
         load = max(load, os.getloadavg()[0])
         for p in procs:
             p.join()
+        # The players' own processes, their whole life (connecting too): what of the machine
+        # the load itself took.
+        usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+        players_cpu = usage.ru_utime + usage.ru_stime
     finally:
         if many:
             many.stop()
@@ -242,6 +246,8 @@ def main() -> int:
           f"load average {load:.1f} on {os.cpu_count()} cores")
     print("CPU over the moves, % of a core: " +
           ", ".join(f"{name} {100 * c / args.seconds:.0f}" for name, c in cpu.items()))
+    print(f"the players' {len(procs)} processes: {players_cpu:.0f} s of CPU in all, "
+          "connecting included")
     print(f"a move's round trip: p50 {statistics.median(ms):.2f} ms, p99 {p99:.2f} ms, "
           f"worst {ms[-1]:.2f} ms")
     return 0

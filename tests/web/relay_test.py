@@ -14,6 +14,8 @@ engines; the relay on 127.0.0.1 on a free port, started and stopped here).
   same question, the same screen.
 - Hostile messages to the relay (markup, escapes, a line out of turn): refused, nothing of
   them on any screen, the game plays on.
+- The same game through the balancer in front of three relays sharing Redis, two of them
+  killed mid-fight: the screens join again on the third, and the game ends the same.
 
 Prints one verdict per test, then "N cases, F failed". Run by ctest (ctest --preset web).
 Usage: relay_test.py SITE_DIR NATIVE_GAME CASES_DIR RELAY [--engine E | --engines H,G,W]
@@ -21,6 +23,7 @@ Usage: relay_test.py SITE_DIR NATIVE_GAME CASES_DIR RELAY [--engine E | --engine
 
 import asyncio
 import json
+import pathlib
 import sys
 import threading
 import time
@@ -29,6 +32,9 @@ import websockets
 
 import harness
 from support.relay import Relay
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "relay"))
+import arena_many  # noqa: E402
 
 ROOM = "#room"
 MASK = "*"
@@ -191,7 +197,28 @@ def whole_game(context, browsers, relay_program) -> list:
         relay.stop()
 
 
-def play(context, browsers, relay) -> list:
+def through_many(context, browsers) -> list:
+    """The same game through the balancer in front of three relays sharing Redis
+    (relay/arena_many.py), two of the relays killed mid-fight: their screens join again
+    through the balancer, on the third."""
+    many = arena_many.Many(relays=3).start()
+
+    def kill():
+        many.kill(0)
+        many.kill(1)
+        # Every screen back, on the third relay, before the game goes on (a line typed while
+        # a page has no connection is not the relay's to keep).
+        harness.wait_until(lambda: many.balancer.states("scur").get("r3") == "3",
+                           "the three screens on the third relay",
+                           lambda: many.balancer.states("scur"))
+    try:
+        return play(context, browsers, many, at_bonus=kill)
+    finally:
+        many.stop()
+
+
+def play(context, browsers, relay, at_bonus=None) -> list:
+    """at_bonus, if given, is called once the fight's second bonus is answered."""
     problems = []
     url = f"{context.url}?relay={relay.url}"
     host = harness.Page(browsers[0].driver, url)
@@ -287,6 +314,8 @@ def play(context, browsers, relay) -> list:
         held = text if turn == "host" else None
         if bonus == 3:
             problems += hostile(relay.url, link.split("room=")[1].split("&")[0])
+        if bonus == 2 and at_bonus is not None:
+            at_bonus()
 
     if reloaded != {"host", "guest"}:
         problems.append(f"reloaded only {reloaded}")
@@ -746,6 +775,10 @@ def tests(args, context):
         lambda: idle_end(context, BROWSERS[0].driver)
     yield "a lost room tried again after 1, 2, 4 s", \
         lambda: waits_grow(context, BROWSERS[2].driver)
+    if len(set(engines)) == 1:
+        # Once, in the run of one engine: the balancer's part is the same in every engine.
+        yield f"two browsers and a watcher through the balancer, two of three relays killed " \
+            f"mid-fight ({engines[0]})", lambda: through_many(context, browsers)
 
 
 BROWSERS = [harness.Browser("host"), harness.Browser("guest"), harness.Browser("watcher")]

@@ -37,6 +37,7 @@ DESKTOP, ZOOMED = harness.DESKTOP, harness.ZOOMED
 # Two heroes, then Fight 2 Heroes, slots 1 and 2: the last answer leaves the first bonus asked.
 FIGHT_START = ["1\n", "1\n", "1\n", "12\n", "4\n", "1\n", "1\n", "3\n", "5\n", "5\n", "3\n",
                "2\n", "1\n", "2\n"]
+VERSUS_TOGGLE = '[data-action="versus-computer"]'
 BONUS_PROMPT = "Choose The bonus for 1 Warior + 4 Attack or Defence (4 for Atack , else Defence) :"
 
 # Where things are: rectangles as [left, top, right, bottom] in CSS pixels of the window.
@@ -533,16 +534,52 @@ class Suite:
         return problems
 
     def screenshots(self, folder: pathlib.Path) -> None:
-        for name, browser, screen, scheme in (
-                ("web-desktop.png", DESKTOP_BROWSER, DESKTOP, "dark"),
-                ("web-phone.png", TOUCH, PHONE, "dark"),
-                ("web-landscape.png", TOUCH, SIDEWAYS, "dark"),
-                ("web-light.png", DESKTOP_BROWSER, DESKTOP, "light")):
+        """The README's pictures: a fight against the computer (it plays the second hero) on a
+        desktop, a phone and a phone on its side; the light theme on a desktop with a hero
+        built, Play a friend in view; a phone's ending."""
+        def against_computer(page) -> None:
+            # The toggle as a player sets it (the page keeps it, so it may be on already),
+            # then the player's bonus answered twice; the picture is taken at the player's
+            # third bonus question.
+            toggle = page.driver.find_element("css selector", VERSUS_TOGGLE)
+            if toggle.get_attribute("aria-pressed") == "true":
+                pass
+            elif page.touch:
+                harness.tap(page.driver, VERSUS_TOGGLE)
+            else:
+                page.driver.find_element("css selector", VERSUS_TOGGLE).click()
+            # Back to the top of the page, which reaching the toggle may have scrolled.
+            page.js("document.querySelector('main').scrollTop = 0; window.scrollTo(0, 0)")
+            page.play(FIGHT_START, end=False)
+            answered = 0
+            while page.wait():
+                question, versus, lines = page.js(
+                    "return [window.arenaState().question, window.arenaVersus(), "
+                    "window.arenaLines().length]")
+                if question["kind"] != "bonus" or question["slot"] != versus["player"]:
+                    harness.wait_until(
+                        lambda: page.js("return window.arenaLines().length") > lines,
+                        "the computer's answer", page.seen)
+                elif answered == 2:
+                    break
+                else:
+                    page.send("4\n")
+                    answered += 1
+
+        def hero_built(page) -> None:
+            page.play(FIGHT_START[:5], end=False)
+            page.wait()
+
+        for name, browser, screen, scheme, play in (
+                ("web-desktop.png", DESKTOP_BROWSER, DESKTOP, "dark", against_computer),
+                ("web-phone.png", TOUCH, PHONE, "dark", against_computer),
+                ("web-landscape.png", TOUCH, SIDEWAYS, "dark", against_computer),
+                ("web-light.png", DESKTOP_BROWSER, DESKTOP, "light", hero_built)):
             driver = self.fresh(browser, screen)
             media(driver, prefers_color_scheme=scheme)
             page = harness.Page(driver, self.url)
-            page.play(FIGHT_START + ["4\n", "0\n", "4\n"], end=False)
             page.wait()
+            play(page)
             # The Health bars' last move is over well within half a second of frames.
             page.frames(30)
             driver.save_screenshot(str(folder / name))
