@@ -183,8 +183,8 @@ def words_of_the_room(table, in_fight: bool) -> list:
 
 
 def computer_chosen(page) -> None:
-    """The computer's toggle on, for this tab's games alone (kept in its session, where an
-    earlier game of this tab may have left it on)."""
+    """The computer's toggle on, for this tab's games alone (kept in its session: on already
+    for a tab that played a case before)."""
     if not page.js("return window.arenaVersus().on"):
         page.driver.find_element("css selector", TOGGLE).click()
     harness.wait_until(lambda: page.js("return window.arenaVersus().on"), "the toggle on",
