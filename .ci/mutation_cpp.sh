@@ -65,7 +65,7 @@ native/fd_streams.cpp @@ return drain(static_cast<std::size_t>(wrote.count)) ? 0
 native/fd_streams.cpp @@ return writeError != 0 ? -1 : 0; @@ return 0;
 hero/hero.cpp @@ health = armor == 0 ? 60 : 50; @@ health = armor == 0 ? 50 : 50;
 hero/hero.cpp @@ magic = wrappingSub(wrappingSub(statBudget, streinght), agility); @@ magic = wrappingSub(wrappingAdd(statBudget, streinght), agility);
-hero/hero.cpp @@ constexpr std::int32_t statBudget = 20; @@ constexpr std::int32_t statBudget = 21;
+hero/hero.hpp @@ inline constexpr std::int32_t statBudget = 20; @@ inline constexpr std::int32_t statBudget = 21;
 hero/hero.cpp @@ health = wrappingSub(health, amount); @@ health = wrappingAdd(health, amount);
 hero/hero.cpp @@ weapon.bonus = wrappingAdd(weapon.bonus, bonusDelta); @@ weapon.bonus = wrappingAdd(weapon.bonus, 0 * bonusDelta);
 hero/hero.hpp @@ bool isAlive() const { return health > 0; } @@ bool isAlive() const { return health >= 0; }

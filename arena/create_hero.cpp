@@ -9,6 +9,9 @@
 // destructor, so none may ever be destroyed through a Hero pointer).
 template <class Kind>
 void Arena::buildHero(Race race, HeroClass heroClass) {
+    if (events != nullptr) {
+        events->kindChosen(race, heroClass, Kind::values);
+    }
     Kind aPlayer(console, events);
     setHero(std::move(aPlayer), selectedSlot);
     if (events != nullptr && selectedSlot >= 1 && selectedSlot <= slotCount) {

@@ -193,7 +193,7 @@ def transcript_table(transcript: dict) -> str:
              cell(transcript["paste"], 0, "ms")),
             ("its Ctrl-U, until drawn", cell(transcript["erase"], 0, "ms"))]
     for lines, (used, nodes) in transcript["heap"].items():
-        rows.append((f"the heap after a session of {lines:,} lines",
+        rows.append((f"the heap after {lines:,} lines",
                      cell([u / (1 << 20) for u in used], 1, "MiB") + ", "
                      + cell(nodes, 0, "DOM nodes")))
     return table(("figure", "median (range)"), rows)

@@ -18,11 +18,7 @@ constexpr std::int32_t steps = turns * static_cast<std::int32_t>(turnOrder.size(
 // the comparison.
 constexpr double tolerance = 1e-12;
 
-// The chances of winning and of ten turns passing with both standing.
-struct Chances {
-    double win = 0;
-    double draw = 0;
-};
+using Chances = FightChances;
 
 bool better(Chances a, Chances b) {
     if (a.win > b.win + tolerance) {
@@ -142,12 +138,12 @@ std::int32_t stepOf(ExchangeKind exchange, std::int32_t turn) {
 
 } // namespace
 
-std::int32_t computerAnswer(const BonusSituation& situation) {
+ComputerChoice computerChoice(const BonusSituation& situation) {
     Duel duel(situation.hero, situation.other, situation.heroIsFirst);
     const std::int32_t step = stepOf(situation.exchange, situation.turn);
     const std::int32_t myHealth = situation.hero.health;
     const std::int32_t theirHealth = situation.other.health;
     const Chances attacking = duel.withAnswer(step, myHealth, theirHealth, true);
     const Chances defending = duel.withAnswer(step, myHealth, theirHealth, false);
-    return better(defending, attacking) ? defenceAnswer : attackAnswer;
+    return {better(defending, attacking) ? defenceAnswer : attackAnswer, attacking, defending};
 }

@@ -25,12 +25,29 @@ public:
     virtual std::int32_t answer(const BonusSituation& situation) = 0;
 };
 
+// The chances of winning the fight from here and of ten turns passing with both standing.
+struct FightChances {
+    double win = 0;
+    double draw = 0;
+};
+
+// The computer's answer and what decided it: its chances attacking and defending here, the rest
+// of the fight played out exchange by exchange with the computer choosing as well in each,
+// against a player who may answer either way, each as likely.
+struct ComputerChoice {
+    std::int32_t answer;
+    FightChances attacking;
+    FightChances defending;
+};
+
 // The computer's answer, attackAnswer or defenceAnswer (combat/exchange_rules.hpp): the one
-// with the better chance of winning the fight from here, the rest of it played out exchange by
-// exchange with the computer choosing as well in each, against a player who may answer either
-// way, each as likely. Between two equal chances, the better chance of not losing; between
-// equal ones again, the attack.
-std::int32_t computerAnswer(const BonusSituation& situation);
+// with the better chance of winning the fight from here. Between two equal chances, the better
+// chance of not losing; between equal ones again, the attack.
+ComputerChoice computerChoice(const BonusSituation& situation);
+
+inline std::int32_t computerAnswer(const BonusSituation& situation) {
+    return computerChoice(situation).answer;
+}
 
 class ComputerPlayer : public BonusPlayer {
 public:

@@ -53,6 +53,9 @@ class GameEvents : public QuestionEvents {
 public:
     // The arena at start-up: its number of slots, all of them empty.
     virtual void arenaOpened(std::int32_t /*slots*/) {}
+    // The race and class chosen for a new hero, before its Streinght and Agility are asked:
+    // `values` is what the kind gives the hero on top of what is typed.
+    virtual void kindChosen(Race /*race*/, HeroClass /*heroClass*/, const KindValues& /*values*/) {}
     // A new hero in slot number `slot`, replacing the slot's previous hero.
     virtual void heroPlaced(std::int32_t /*slot*/, Race /*race*/, HeroClass /*heroClass*/,
                             const Hero& /*hero*/) {}

@@ -5,7 +5,6 @@
 #include <string_view>
 
 namespace {
-constexpr std::int32_t statBudget = 20;
 constexpr std::int32_t startingHealth = 50;
 } // namespace
 

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+// What a hero's Streinght, Agility and Magic add up to as typed: Magic is what the first two
+// leave of it.
+inline constexpr std::int32_t statBudget = 20;
+
 // Identifiers keep the game's own spelling on purpose (streinght, Warior, choise, choise1,
 // aPlayer, a1 and the rest, here and in the layers above): they are the game's names, not
 // slips to correct.

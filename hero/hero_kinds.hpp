@@ -65,59 +65,68 @@ inline constexpr KindValues ogreWizardValues{"Kama", 1, 3, 0, 0, 10, 0, 0};
 void equipKind(Hero& hero, const KindValues& values);
 
 // Each kind is a Hero and nothing more: its constructor runs the interactive creation (naming
-// its reads to questions, when given) and equips the hero. A kind adds no fields, so moving it
-// into a Hero loses nothing.
+// its reads to questions, when given) and equips the hero with its `values`. A kind adds no fields,
+// so moving it into a Hero loses nothing.
 struct HumanWarior : Hero {
+    static constexpr const KindValues& values = humanWariorValues;
     explicit HumanWarior(Console& console, QuestionEvents* questions = nullptr)
         : Hero(console, questions) {
-        equipKind(*this, humanWariorValues);
+        equipKind(*this, values);
     }
 };
 struct HumanMurderer : Hero {
+    static constexpr const KindValues& values = humanMurdererValues;
     explicit HumanMurderer(Console& console, QuestionEvents* questions = nullptr)
         : Hero(console, questions) {
-        equipKind(*this, humanMurdererValues);
+        equipKind(*this, values);
     }
 };
 struct HumanWizard : Hero {
+    static constexpr const KindValues& values = humanWizardValues;
     explicit HumanWizard(Console& console, QuestionEvents* questions = nullptr)
         : Hero(console, questions) {
-        equipKind(*this, humanWizardValues);
+        equipKind(*this, values);
     }
 };
 struct ElfWarior : Hero {
+    static constexpr const KindValues& values = elfWariorValues;
     explicit ElfWarior(Console& console, QuestionEvents* questions = nullptr)
         : Hero(console, questions) {
-        equipKind(*this, elfWariorValues);
+        equipKind(*this, values);
     }
 };
 struct ElfMurderer : Hero {
+    static constexpr const KindValues& values = elfMurdererValues;
     explicit ElfMurderer(Console& console, QuestionEvents* questions = nullptr)
         : Hero(console, questions) {
-        equipKind(*this, elfMurdererValues);
+        equipKind(*this, values);
     }
 };
 struct ElfWizard : Hero {
+    static constexpr const KindValues& values = elfWizardValues;
     explicit ElfWizard(Console& console, QuestionEvents* questions = nullptr)
         : Hero(console, questions) {
-        equipKind(*this, elfWizardValues);
+        equipKind(*this, values);
     }
 };
 struct OgreWarior : Hero {
+    static constexpr const KindValues& values = ogreWariorValues;
     explicit OgreWarior(Console& console, QuestionEvents* questions = nullptr)
         : Hero(console, questions) {
-        equipKind(*this, ogreWariorValues);
+        equipKind(*this, values);
     }
 };
 struct OgreMurderer : Hero {
+    static constexpr const KindValues& values = ogreMurdererValues;
     explicit OgreMurderer(Console& console, QuestionEvents* questions = nullptr)
         : Hero(console, questions) {
-        equipKind(*this, ogreMurdererValues);
+        equipKind(*this, values);
     }
 };
 struct OgreWizard : Hero {
+    static constexpr const KindValues& values = ogreWizardValues;
     explicit OgreWizard(Console& console, QuestionEvents* questions = nullptr)
         : Hero(console, questions) {
-        equipKind(*this, ogreWizardValues);
+        equipKind(*this, values);
     }
 };

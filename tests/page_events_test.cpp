@@ -62,6 +62,8 @@ TEST(PageEvents, ASessionInTheGamesOwnWords) {
         mainMenu,
         race,
         heroClass,
+        R"({"type":"kindChosen","race":"Ogre","class":"Warior","statBudget":20,"streinght":3,)"
+        R"("agility":0,"magic":0})",
         asked("streinght"),
         asked("agility"),
         R"({"type":"heroPlaced","slot":1,"race":"Ogre","class":"Warior","streinght":53,)"
@@ -70,6 +72,8 @@ TEST(PageEvents, ASessionInTheGamesOwnWords) {
         mainMenu,
         race,
         heroClass,
+        R"({"type":"kindChosen","race":"Human","class":"Warior","statBudget":20,"streinght":0,)"
+        R"("agility":0,"magic":0})",
         asked("streinght"),
         asked("agility"),
         R"({"type":"heroPlaced","slot":2,"race":"Human","class":"Warior","streinght":0,)"
@@ -166,6 +170,78 @@ TEST(PageEvents, TheComputersAnswerIsToTheLastQuestionTold) {
         EXPECT_EQ(sent.page.computerAnswer(), 4);
         sent.page.asked(other);
         EXPECT_EQ(sent.page.computerAnswer(), std::nullopt);
+    }
+}
+
+// The computer's answer as the page takes it: first its reason, the chances that decided it in
+// thousandths, then the answer; nothing where the computer has no answer to give.
+TEST(PageEvents, TheComputerSaysWhyBeforeItAnswers) {
+    struct Case {
+        const char* name;
+        Hero first, second;
+        std::int32_t answer;
+        std::string choice;
+    };
+    Case cases[] = {
+        // 14 + 4 - 1 - 10 fells the Murderer at 5: attacking wins at once.
+        {"attack", Hero(8, 0, 0, 5, Weapon("Kama", 3), 2),
+         Hero(9, 0, 0, 50, Weapon("Wong Sword", 5), 4), 4,
+         R"({"type":"computerChoice","slot":2,"exchange":"direct","answer":4,)"
+         R"("choice":"attack","attackWin":1000,"attackDraw":0,"defenceWin":)"},
+        // The Murderer's 18 - 1 - 13 = 4 fells the Warior at 3 unless it defends.
+        {"defence", Hero(15, 0, 0, 50, Weapon("Kama", 3), 2),
+         Hero(9, 10, 0, 3, Weapon("Wong Sword", 5), 4), 0,
+         R"({"type":"computerChoice","slot":2,"exchange":"direct","answer":0,)"
+         R"("choice":"defence","attackWin":0,"attackDraw":0,"defenceWin":)"},
+    };
+    for (Case& c : cases) {
+        HeroSlot slots[] = {std::move(c.first), std::move(c.second)};
+        Sent sent;
+        sent.page.arenaSlots = slots;
+        sent.page.fightBegun(1, 2);
+        sent.page.asked({QuestionKind::bonus, 2, ExchangeKind::direct});
+        sent.events.clear();
+        EXPECT_EQ(sent.page.answerAsComputer(), c.answer) << c.name;
+        ASSERT_EQ(sent.events.size(), 1U) << c.name;
+        EXPECT_EQ(sent.events[0].substr(0, c.choice.size()), c.choice) << c.name;
+        // Thousandths of the chances the computer weighed, as computerChoice worked them out.
+        const auto choice = sent.page.computerChoice();
+        ASSERT_TRUE(choice) << c.name;
+        const auto thousandths = [](double chance) {
+            return std::to_string(static_cast<long>(chance * 1000 + 0.5));
+        };
+        EXPECT_EQ(sent.events[0].substr(c.choice.size()),
+                  thousandths(choice->defending.win) + R"(,"defenceDraw":)" +
+                      thousandths(choice->defending.draw) + "}")
+            << c.name;
+        sent.page.asked({QuestionKind::bonus, 1, ExchangeKind::direct});
+        sent.events.clear();
+        EXPECT_EQ(sent.page.answerAsComputer(), -1) << c.name;
+        EXPECT_TRUE(sent.events.empty()) << c.name;
+    }
+}
+
+// What each kind adds to what is typed, as the page is told it before the Streinght, is what
+// the hero placed then has.
+TEST(PageEvents, AKindSaysWhatItAdds) {
+    struct Told : GameEvents {
+        std::vector<std::string> faults;
+        KindValues values{};
+        void kindChosen(Race, HeroClass, const KindValues& kind) override { values = kind; }
+        void heroPlaced(std::int32_t, Race race, HeroClass heroClass, const Hero& hero) override {
+            // Typed: 7 and 5.
+            if (hero.streinght != 7 + values.streinght || hero.agility != 5 + values.agility ||
+                hero.magic != statBudget - 7 - 5 + values.magic) {
+                faults.push_back(std::string(nameOf(race)) + " " + std::string(nameOf(heroClass)));
+            }
+        }
+    };
+    for (const char* kind : {"1 1", "1 2", "1 3", "2 1", "2 2", "2 3", "3 1", "3 2"}) {
+        ScriptedConsole s(std::string("1 ") + kind + " 7 5 4");
+        Told told;
+        Arena arena(s.console, &told);
+        EXPECT_EQ(arena.mainLoop(), 0);
+        EXPECT_EQ(told.faults, std::vector<std::string>{}) << kind;
     }
 }
 

@@ -62,10 +62,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int arenaPlay() {
 
 // What the computer would answer to the question the game asked last, if the game told the
 // page that it can answer it (the question event's `computer`); -1 if not. The page calls it
-// while the game waits for that answer.
+// while the game waits for that answer; the event `computerChoice` says why, just before.
 extern "C" EMSCRIPTEN_KEEPALIVE int arenaComputerAnswer() {
     if (playing == nullptr) {
         return -1;
     }
-    return playing->events.computerAnswer().value_or(-1);
+    return playing->events.answerAsComputer();
 }

@@ -2,9 +2,11 @@
 
 #include "arena/menus.hpp"
 #include "combat/computer_player.hpp"
+#include "combat/exchange_rules.hpp"
 #include "combat/exchanges.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <span>
 
 namespace {
@@ -118,6 +120,20 @@ void PageEvents::arenaOpened(std::int32_t slots) {
     send(text);
 }
 
+void PageEvents::kindChosen(Race race, HeroClass heroClass, const KindValues& values) {
+    text.clear();
+    Fields(text)
+        .add("type", "kindChosen")
+        .add("race", nameOf(race))
+        .add("class", nameOf(heroClass))
+        .add("statBudget", statBudget)
+        .add("streinght", values.streinght)
+        .add("agility", values.agility)
+        .add("magic", values.magic)
+        .close();
+    send(text);
+}
+
 void PageEvents::heroPlaced(std::int32_t slot, Race race, HeroClass heroClass, const Hero& hero) {
     text.clear();
     Fields event(text);
@@ -188,7 +204,7 @@ std::optional<PageEvents::Standing> PageEvents::computersHeroes(const Question& 
     return Standing{**hero, **other};
 }
 
-std::optional<std::int32_t> PageEvents::computerAnswer() const {
+std::optional<ComputerChoice> PageEvents::computerChoice() const {
     if (!computersQuestion) {
         return std::nullopt;
     }
@@ -196,8 +212,39 @@ std::optional<std::int32_t> PageEvents::computerAnswer() const {
     if (!heroes) {
         return std::nullopt;
     }
-    return ::computerAnswer(
+    return ::computerChoice(
         {computersQuestion->exchange, currentTurn, heroes->hero, heroes->other, false});
+}
+
+std::optional<std::int32_t> PageEvents::computerAnswer() const {
+    const auto choice = computerChoice();
+    return choice ? std::optional(choice->answer) : std::nullopt;
+}
+
+std::int32_t PageEvents::answerAsComputer() {
+    const auto choice = computerChoice();
+    if (!choice) {
+        return -1;
+    }
+    // Chances are sums of halves, rounded here to the nearest thousandth.
+    const auto thousandths = [](double chance) {
+        return static_cast<std::int32_t>(std::lround(chance * 1000));
+    };
+    const Question question = *computersQuestion;
+    text.clear();
+    Fields(text)
+        .add("type", "computerChoice")
+        .add("slot", question.slot)
+        .add("exchange", nameOf(question.exchange))
+        .add("answer", choice->answer)
+        .add("choice", choice->answer == attackAnswer ? "attack" : "defence")
+        .add("attackWin", thousandths(choice->attacking.win))
+        .add("attackDraw", thousandths(choice->attacking.draw))
+        .add("defenceWin", thousandths(choice->defending.win))
+        .add("defenceDraw", thousandths(choice->defending.draw))
+        .close();
+    send(text);
+    return choice->answer;
 }
 
 void PageEvents::fightBegun(std::int32_t first, std::int32_t second) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "combat/computer_player.hpp"
 #include "combat/fight.hpp"
 #include "combat/game_events.hpp"
 #include "hero/hero.hpp"
@@ -35,6 +36,7 @@ public:
     explicit PageEvents(Send sendEvent) : send(std::move(sendEvent)) {}
 
     void arenaOpened(std::int32_t slots) override;
+    void kindChosen(Race race, HeroClass heroClass, const KindValues& values) override;
     void heroPlaced(std::int32_t slot, Race race, HeroClass heroClass, const Hero& hero) override;
     void asked(const Question& question) override;
     void fightRefused(std::int32_t first, std::int32_t second, const Refusal& why) override;
@@ -44,9 +46,14 @@ public:
     void fightEnded(std::int32_t winner) override;
     void healthRestored(std::int32_t slot, const Hero& hero) override;
 
-    // What the computer would answer to the last question told, as the heroes are now;
-    // nothing unless that question said the computer can answer it.
+    // What the computer would answer to the last question told, as the heroes are now, and its
+    // chances either way; nothing unless that question said the computer can answer it.
+    std::optional<ComputerChoice> computerChoice() const;
     std::optional<std::int32_t> computerAnswer() const;
+    // The computer's answer as it gives it: told first as a `computerChoice` event (its chances
+    // of winning and of a draw attacking and defending, in thousandths), then returned; -1
+    // where the computer has none.
+    std::int32_t answerAsComputer();
 
 private:
     // The slot numbers of the fight running; 0 between fights.

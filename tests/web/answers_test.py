@@ -74,6 +74,7 @@ BUILDS = [("Strong", 14, 4), ("Balanced", 8, 8), ("Nimble", 4, 14), ("Caster", 3
 ANSWERS_JS = """
 return {waiting: window.arenaWaiting, question: window.arenaState().question,
         box: !document.getElementById('answers').hidden,
+        caption: document.getElementById('answers-caption').textContent,
         buttons: Array.from(document.querySelectorAll('#answers button'), (b) => [
             b.dataset.answer === undefined ? null : Number(b.dataset.answer),
             b.querySelector('.answer-text').textContent])};
@@ -112,8 +113,9 @@ def menu_texts(game: str) -> dict:
     return texts
 
 
-def expected_answers(question, slots: list, menus: dict) -> list:
-    """The buttons for the question: [answer, text] each."""
+def expected_answers(question, slots: list, menus: dict, building=None) -> list:
+    """The buttons for the question: [answer, text] each; building: the race and class of the
+    hero being built."""
     if question is None:
         return []
     kind = question["kind"]
@@ -124,8 +126,10 @@ def expected_answers(question, slots: list, menus: dict) -> list:
     if kind == "bonus":
         return [[4, "Atack"], [0, "Defence"]]
     if kind == "streinght":
-        # The builds, each Streinght and Agility in one tap; Magic is what is left of 20.
-        return [[s, f"{name}: Streinght {s}, Agility {a}, Magic {20 - s - a}"]
+        # The builds, each Streinght and Agility in one tap, as the hero gets them: with its
+        # race's additions, and Magic what is left of 20.
+        ds, da, dm, _ = arena_model.RACE_ADDS[building[0]]
+        return [[s, f"{name}: Streinght {s + ds}, Agility {a + da}, Magic {20 - s - a + dm}"]
                 for name, s, a in BUILDS]
     return []
 
@@ -206,9 +210,14 @@ class Suite:
             shown = page.js(ANSWERS_JS)
             if shown["question"] != question:
                 return [f"question {shown['question']}, expected {question}"]
-            answers = expected_answers(question, expected["slots"], self.menus)
+            answers = expected_answers(question, expected["slots"], self.menus,
+                                       model.building[i])
             if shown["buttons"] != answers or not shown["box"]:
                 return [f"({question['kind']}) buttons {shown['buttons']}, expected {answers}"]
+            if question["kind"] == "streinght" and " ".join(model.building[i]) + "'s build" \
+                    not in shown["caption"]:
+                return [f"at Streinght, the caption {shown['caption']!r} names no "
+                        f"{' '.join(model.building[i])}"]
             return []
         return harness.walk(page, chunks, model.waits, check) or self.over_problems(page)
 

@@ -61,6 +61,9 @@ class Model:
         # questions[i] the question it then waits on: {kind}, for a bonus {kind, slot, exchange}.
         self.waits = [None] * (self.lines + 1)
         self.questions = [None] * (self.lines + 1)
+        # building[i]: the race and class of the hero being built at wait i, if any.
+        self.building = [None] * (self.lines + 1)
+        self.built = None
         # The question of every read, in order, the one the input ended at too.
         self.reads = []
         self.next_wait = 0
@@ -78,6 +81,7 @@ class Model:
         while self.next_wait <= upto:
             self.waits[self.next_wait] = self.state()
             self.questions[self.next_wait] = {"kind": kind, **fields}
+            self.building[self.next_wait] = self.built
             self.next_wait += 1
         if not self.tokens:
             raise EndOfInput
@@ -126,7 +130,9 @@ class Model:
         if (race, hero_class) == ("Ogre", "Wizard"):
             self.facts.append(("no such hero",))
             return
+        self.built = (race, hero_class)
         s, a = self.read("streinght"), self.read("agility")
+        self.built = None
         name, bonus = WEAPONS[hero_class]
         ds, da, dm, dh = RACE_ADDS[race]
         self.slots[slot - 1] = {

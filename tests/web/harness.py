@@ -143,6 +143,12 @@ class Page:
         # A touch page's terminal never takes the focus: a hardware keyboard's keys reach the
         # game from the page itself.
         self.touch = self.js("return document.documentElement.classList.contains('touch')")
+        # A script taps at once on what the page has just shown, as no hand can: to the page a
+        # hand's double tap, whose second tap does nothing until its settle time has passed.
+        # The suites tap at their own pace (settle, the page's own, for a test of its double
+        # taps to put back).
+        self.settle = self.js("const s = window.arenaSettleTime; window.arenaSettleTime = 0;"
+                              "return s === undefined ? null : s;")
 
     def js(self, script: str, *args):
         return self.driver.execute_script(script, *args)
@@ -611,6 +617,15 @@ def centre(driver, selector: str, dx: float = 0, dy: float = 0):
     return None if point is None else {"x": point[0] + dx, "y": point[1] + dy}
 
 
+def settled(driver, x: float, y: float) -> None:
+    """Returns once a finger's tap at x, y acts. A script taps faster than a hand: a tap soon
+    after the last, on a control that came under the finger since, is a double tap to the page,
+    which does nothing for it until its settle time has passed."""
+    wait_until(lambda: driver.execute_script(
+        "return !window.arenaTapActs || window.arenaTapActs(arguments[0], arguments[1])", x, y),
+        f"a tap at {x:.0f}, {y:.0f} to act", lambda: "the page settling")
+
+
 def tap(driver, target, dx: float = 0, dy: float = 0) -> bool:
     """A finger's tap: Selenium's touch pointer put down and lifted at the middle of the
     element the CSS selector target finds (scrolled into the window first), or at the point
@@ -623,6 +638,7 @@ def tap(driver, target, dx: float = 0, dy: float = 0) -> bool:
         x, y = point["x"], point["y"]
     else:
         x, y = target[0] + dx, target[1] + dy
+    settled(driver, x, y)
     finger = PointerInput(interaction.POINTER_TOUCH, "finger")
     actions = ActionBuilder(driver, mouse=finger)
     actions.pointer_action.move_to_location(round(x), round(y)).pointer_down().pointer_up()
@@ -641,6 +657,9 @@ def touch_event(driver, kind: str, points: list) -> None:
     """One touch event of a gesture of several fingers (kind touchStart, touchMove, touchEnd
     or touchCancel; points the fingers down after it, each {x, y, id}), as Chromium's input
     takes it. A single tap is tap()'s."""
+    if kind == "touchStart":
+        for point in points:
+            settled(driver, point["x"], point["y"])
     driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
 
 

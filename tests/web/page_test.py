@@ -183,7 +183,8 @@ class Suite:
     def rules(self) -> list:
         problems = []
         for start in (self.url, (self.site / "index.html").as_uri()):
-            self.desktop.get(start)
+            # (A new game, which the way back is to show waiting.)
+            harness.Page(self.desktop, start).wait()
             link = self.desktop.find_element("link text", "Rules")
             link.click()
             # (Once the rules page has loaded: WebKit's click returns as the page begins.)
@@ -197,7 +198,10 @@ class Suite:
                 problems.append(f"{start}: Rules opens {self.desktop.current_url}: {text[:80]!r}")
                 continue
             self.desktop.find_element("link text", "Back to the game").click()
-            if not harness.Page(self.desktop, self.desktop.current_url).wait():
+            harness.wait_until(lambda: not self.desktop.execute_script(
+                "return location.pathname.endsWith('/rules.html')"), "the way back",
+                lambda: self.desktop.current_url)
+            if not harness.Page(self.desktop).wait():
                 problems.append(f"{start}: the way back shows no game")
         return problems
 

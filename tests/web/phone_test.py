@@ -9,11 +9,17 @@ touch emulation), in headless Chromium.
   scrolls sideways and every control is 44 px each way; the screen ends as the native game's.
 - A tap whose click lands on another control (the layout moved under the finger, forced
   here): that control does nothing.
+- Double taps (two taps at one point 50, 150 and 400 ms apart) on the menus, the race list,
+  the fighters, a build and the bonus, on every phone size: one move each, the pressed state
+  on the control that acted only; a slow second tap on the control that came there acts.
 - Builds: a hero in four taps, each build typed as its keys would be.
 - Links: a friend's game opens beside one's own, which My game brings back as it was; a link
   refused leaves the kept game and says why; a line too long to keep keeps what was kept.
 - New game undone; a rematch (the same heroes in the same slots, at the main menu); Share's
   line of the result; the tally and the champion.
+- The ending in view on every phone size, nothing scrolled by the player: its line, New game,
+  Rematch, Share and Undo, the champion and the tally; a longer one from its line and
+  buttons on; no cursor in the terminal once the game is over.
 - A phone turned in a fight: the terminal drawn anew at once, the prompt in view.
 - Focus after How to play and End's question: the keys go to the game.
 - Loading: a first visit's files each cross the network once; a navigation whose network
@@ -26,6 +32,7 @@ Usage: phone_test.py SITE_DIR NATIVE_GAME CASES_DIR [--only TEXT]"""
 import collections
 import functools
 import http.server
+import itertools
 import pathlib
 import sys
 import threading
@@ -118,6 +125,61 @@ def tap(driver, selector: str) -> None:
     if box is None or not box[2]:
         raise AssertionError(f"nothing to tap on the screen at {selector} ({box})")
     harness.tap(driver, (box[0], box[1]))
+
+
+def on_screen(driver, selector: str) -> tuple:
+    """The middle of the element, which must be on the screen as it is."""
+    box = driver.execute_script(
+        "const e = document.querySelector(arguments[0]);"
+        "if (!e || !e.getClientRects().length) { return null; }"
+        "const r = e.getBoundingClientRect();"
+        "return [r.left + r.width / 2, r.top + r.height / 2, r.bottom <= innerHeight];",
+        selector)
+    if box is None or not box[2]:
+        raise AssertionError(f"nothing to tap on the screen at {selector} ({box})")
+    return box[0], box[1]
+
+
+# Each press's time as the page sees it, and each control that shows itself pressed (its text).
+DOUBLE_WATCH_JS = """
+const watch = window.doubleWatch = {downs: [], pressed: []};
+window.addEventListener('pointerdown', (event) => watch.downs.push(event.timeStamp), true);
+new MutationObserver((changes) => {
+    for (const change of changes) {
+        if (change.target.classList.contains('down') && !change.oldValue?.includes('down')) {
+            watch.pressed.push(change.target.textContent);
+        }
+    }
+}).observe(document.body, {subtree: true, attributes: true, attributeFilter: ['class'],
+                           attributeOldValue: true});
+"""
+
+
+# The ending's parts, each whether it is on the screen where a player sees it (inside the
+# window, and what the point at its middle shows); the cursor's colour and outline.
+ENDING_JS = """
+const panel = document.getElementById('game-over');
+const seen = (e) => {
+    if (!e || !e.getClientRects().length) { return false; }
+    const r = e.getBoundingClientRect();
+    if (r.top < -0.5 || r.left < -0.5 || r.bottom > innerHeight + 0.5 || r.right > innerWidth + 0.5) {
+        return false;
+    }
+    const at = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    return at !== null && e.contains(at);
+};
+const rows = Array.from(panel.querySelectorAll('.tally tr'));
+const parts = {line: panel.querySelector(':scope > p'), 'new game': panel.querySelector('#new-game'),
+    rematch: panel.querySelector('[data-action="rematch"]'),
+    share: panel.querySelector('[data-action="share"]'),
+    undo: panel.querySelector('[data-action="undo"]'), champion: panel.querySelector('.champion')};
+rows.forEach((row, i) => { parts[`tally row ${i}`] = row; });
+const cursor = getComputedStyle(document.querySelector('.terminal-cursor'));
+const box = panel.getBoundingClientRect();
+return {parts: Object.fromEntries(Object.entries(parts).map(([k, e]) => [k, seen(e)])),
+        rows: rows.map((r) => r.textContent), cursor: [cursor.backgroundColor, cursor.outlineStyle],
+        at: [box.top, box.bottom, innerHeight]};
+"""
 
 
 def new_page(driver, url: str) -> harness.Page:
@@ -309,6 +371,78 @@ class Suite:
             problems.append(f"the game asks {after['question']} after Add")
         return problems
 
+    def double_taps(self, size: str) -> list:
+        """Each answer tapped twice at one point, 50, 150 or 400 ms apart: the first tap's move and
+        nothing more (the second lands on the next question's answers, which came under the
+        finger since), and the pressed state only on the control that acted. Then a tap
+        after the page's settle time on the answer that came there: it acts."""
+        driver = self.phone
+        resize(driver, SIZES[size])
+        page = new_page(driver, self.url)
+        page.wait()
+        page.js(DOUBLE_WATCH_JS)
+        page.js("window.arenaSettleTime = arguments[0]", page.settle)
+        # (question, answer): tapped twice; a single answer's is tapped once.
+        plan = [("mainMenu", "1", 2), ("race", "2", 2), ("class", "1", 2),
+                ("streinght", "strong", 2), ("mainMenu", "1", 1), ("race", "1", 1),
+                ("class", "1", 1), ("streinght", "balanced", 1), ("mainMenu", "3", 2),
+                ("fightMenu", "2", 2), ("firstHero", "1", 2), ("secondHero", "2", 1),
+                ("bonus", "4", 2)]
+        problems = []
+        # Each size its own turn of the gaps: every answer tapped at each gap on some phone.
+        gaps = itertools.islice(itertools.cycle((0.05, 0.15, 0.4)), list(SIZES).index(size),
+                                None)
+        for kind, answer, taps in plan:
+            gap = next(gaps) if taps == 2 else None
+            before = page.js(STATE_JS)
+            if before["question"]["kind"] != kind:
+                return problems + [f"the game asks {before['question']}, expected {kind}"]
+            if taps == 1:
+                tap(driver, answer_selector(answer))
+            else:
+                x, y = on_screen(driver, answer_selector(answer))
+                acted = page.js("return document.querySelector(arguments[0]).textContent",
+                                answer_selector(answer))
+                # The first tap as a hand's after the last: once the page has settled.
+                harness.wait_until(lambda: page.js("return window.arenaTapActs(...arguments)",
+                                                   x, y), "the page to settle", page.seen)
+                page.js("window.doubleWatch.downs = []; window.doubleWatch.pressed = [];")
+                finger = harness.PointerInput(harness.interaction.POINTER_TOUCH, "finger")
+                actions = harness.ActionBuilder(driver, mouse=finger)
+                actions.pointer_action.move_to_location(round(x), round(y)).pointer_down() \
+                    .pointer_up().pause(gap).pointer_down().pointer_up()
+                actions.perform()
+            page.wait()
+            page.frames(2)
+            after = page.js(STATE_JS)
+            if taps == 1:
+                problems += self.one_move(before, after, answer)
+                continue
+            watch = page.js("return window.doubleWatch")
+            downs = watch["downs"]
+            if len(downs) != 2:
+                return problems + [f"{len(downs)} presses seen for a double tap on {answer}"]
+            apart = downs[1] - downs[0]
+            if apart >= page.js("return window.arenaSettleTime"):
+                # A machine this busy made two slow taps of it: each acts, as a hand's would.
+                print(f"     {kind}: the taps came {apart:.0f} ms apart, past the settle time")
+                continue
+            problems += [f"{p} ({apart:.0f} ms apart, tapped {gap * 1000:.0f} ms apart)"
+                         for p in self.one_move(before, after, answer)]
+            if any(p != acted for p in watch["pressed"]):
+                problems.append(f"a double tap on {acted!r} showed pressed {watch['pressed']}")
+        # The second hero's bonus came where the first's was: a deliberate tap on it, once
+        # the page has settled, acts.
+        before = page.js(STATE_JS)
+        harness.tap(driver, (x, y))
+        page.wait()
+        after = page.js(STATE_JS)
+        if before["question"] == after["question"] or \
+                len(after["lines"]) != len(before["lines"]) + 1:
+            problems.append(f"a slow second tap at {before['question']} left the lines "
+                            f"{before['lines'][-2:]} as {after['lines'][-3:]}")
+        return problems
+
     def builds(self) -> list:
         """Each build is a hero in four taps; See Heroes shows what the keys would have
         typed, on the native game's screen."""
@@ -475,6 +609,24 @@ class Suite:
         page.frames(2)
         if page.js("return window.arenaLines()") != old:
             problems.append("Undo does not take the rematch back")
+        return problems
+
+    def ending_in_view(self, size: str, answers: list, whole: bool) -> list:
+        """The game played by taps to its end: the ending's parts on the screen as it is
+        (whole: all of them; else its line and buttons, the rest scrolled to), and no cursor."""
+        driver = self.phone
+        resize(driver, SIZES[size])
+        page = new_page(driver, self.url)
+        problems = self.play_by_taps(page, answers)
+        page.frames(3)
+        seen = page.js(ENDING_JS)
+        wanted = ["line", "new game", "rematch", "share", "undo"]
+        if whole:
+            wanted += ["champion"] + [f"tally row {i}" for i in range(len(seen["rows"]))]
+        problems += [f"at game over, the ending's {part} is not on the screen ({seen['at']})"
+                     for part in wanted if not seen["parts"].get(part, False)]
+        if seen["cursor"] != ["rgba(0, 0, 0, 0)", "none"]:
+            problems.append(f"the terminal's cursor shows at game over: {seen['cursor']}")
         return problems
 
     def turned_in_fight(self) -> list:
@@ -693,6 +845,8 @@ def tests(args, context):
     named += [(f"phone.moved_under_the_finger.{name}",
                functools.partial(suite.moved_under_the_finger, selector))
               for name, selector in MOVED]
+    named += [(f"phone.double_taps.{size}", functools.partial(suite.double_taps, size))
+              for size in SIZES]
     named += [("phone.builds", suite.builds),
               ("phone.links_kept", suite.links_kept)]
     named += [(f"phone.links_refused.{name}", functools.partial(suite.links_refused, name, f))
@@ -701,6 +855,12 @@ def tests(args, context):
               ("phone.new_game_undone", suite.new_game_undone),
               ("phone.ending", suite.ending),
               ("phone.turned_in_fight", suite.turned_in_fight)]
+    short = sum(HEROES[:2], []) + ["3", "2", "1", "2"]
+    long = sum(HEROES, []) + ["3", "2", "1", "6", "3", "2", "2", "5", "3", "2", "3", "4"]
+    named += [(f"phone.ending_in_view.{size}.{name}",
+               functools.partial(suite.ending_in_view, size, answers, whole))
+              for size in SIZES for name, answers, whole in (("one_fight", short, True),
+                                                             ("three_fights", long, False))]
     named += [(f"phone.focus.{name}", functools.partial(suite.focus_after, name, steps))
               for name, steps in FOCUS]
     named += [("phone.first_visit", suite.first_visit),

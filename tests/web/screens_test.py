@@ -201,6 +201,20 @@ AXE_MOMENTS = [
 ]
 
 
+# The cursor's row: its text, whether it is inside the terminal's box and the window, and
+# whether the transcript's view is at its bottom.
+PROMPT_JS = """
+const cursor = document.querySelector('#terminal .terminal-cursor');
+const row = cursor.closest('.terminal-line') || cursor.parentElement;
+const view = document.querySelector('#terminal .terminal-viewport');
+const r = cursor.getBoundingClientRect();
+const box = view.getBoundingClientRect();
+return {text: row.textContent, inView: r.top >= box.top - 1 && r.bottom <= box.bottom + 1 &&
+        r.bottom <= innerHeight && r.top >= 0,
+        atBottom: view.scrollTop >= view.scrollHeight - view.clientHeight - 1};
+"""
+
+
 class Suite:
     def __init__(self, url: str, game: str, site: pathlib.Path, axe_source: str):
         self.url, self.game, self.site, self.axe_source = url, game, site, axe_source
@@ -236,6 +250,33 @@ class Suite:
         if not any(name == "New game" for name, _ in facts["controls"]):
             return [f"at game over, no New game among {facts['controls']}"]
         return [f"at game over: {p}" for p in layout_problems(facts, over=True)]
+
+    def undo_to_the_prompt(self, browser, screen) -> list:
+        """Undo three times mid-fight, once with the transcript scrolled to its top: each time
+        the game back a line, its prompt in view at the bottom of the transcript."""
+        driver = self.fresh(browser, screen)
+        page = harness.Page(driver, self.url)
+        page.play(FIGHT_START + ["4\n", "0\n", "4\n", "0\n", "4\n", "0\n"], end=False)
+        problems = []
+        for n in range(3):
+            page.wait()
+            lines = page.js("return window.arenaLines().length")
+            if n == 1:
+                page.js("document.querySelector('#terminal .terminal-viewport').scrollTop = 0")
+                page.frames(2)
+            if page.touch:
+                harness.tap(driver, '[data-action="undo"]')
+            else:
+                driver.find_element("css selector", '[data-action="undo"]').click()
+            harness.wait_until(lambda: page.js("return window.arenaLines().length") < lines,
+                               "Undo to take a line back", page.seen)
+            page.wait()
+            page.frames(3)
+            row = page.js(PROMPT_JS)
+            if not row["inView"] or not row["atBottom"] or \
+                    not row["text"].rstrip().endswith(":"):
+                problems.append(f"after Undo {n + 1}: the prompt's row {row}")
+        return problems
 
     def rotations(self, browser, sizes, typed) -> list:
         """At the first bonus prompt, with typed typed, the window turns or changes size: the
@@ -602,6 +643,9 @@ def tests(args, context) -> list:
         return []
     named = [(f"screens.layout.{screen.name}", functools.partial(suite.screens, browser, screen))
              for browser, screen in SCREENS]
+    named += [(f"screens.undo.{screen.name}",
+               functools.partial(suite.undo_to_the_prompt, browser, screen))
+              for browser, screen in SCREENS if screen is not harness.ZOOMED]
     named += [(f"screens.turn.{name}", functools.partial(suite.rotations, browser, sizes, typed))
               for name, browser, sizes, typed in ROTATIONS]
     named += [("screens.focus.tapped_key_then_hardware_enter", suite.tapped_key_then_enter),

@@ -9,9 +9,13 @@ Chromium alone).
   pseudo-terminal, given the same lines.
 - The toggle (aria-pressed) and the words that say who plays which hero; with it off, the
   second hero's question is the player's and the computer is not on its way.
-- A game against the computer kept: reloaded mid-fight (the toggle kept too), Undo back over
-  the computer's answer (which it does not give again at once) and the player's, the same game
-  played on, and its shared link opened.
+- A game against the computer kept: reloaded mid-fight (the toggle kept too), Undo back to
+  the player's own last answer (the computer's after it going with it), the computer
+  answering again as the game is played on, and its shared link opened.
+- Random sessions (seeded): heroes of every kind, fights between them in either order, the
+  player's bonuses at random, each played to its end; the computer's answers, late in a
+  fight and in every exchange, are those of the native game with --versus-computer (its
+  screen), and after each the page says why, for the turn and exchange it answered.
 - On a phone, the toggle tapped with a finger (one tap, one change), and a game against the
   computer played there; axe-core mid-fight against the computer, on a desktop and a phone.
 
@@ -21,6 +25,8 @@ Usage: versus_test.py SITE_DIR NATIVE_GAME CASES_DIR AXE_JS [--only TEXT]"""
 
 import functools
 import pathlib
+import random
+import re
 import sys
 
 import harness
@@ -147,6 +153,65 @@ class Suite:
         return problems + harness.compare(page.screen(), page.exit_status(), native_screen,
                                           native_status)
 
+    def random_session(self, seed: int) -> list:
+        """A random session played against the computer: the player's lines typed at the
+        player's questions, the computer answering its own; the screen the native game's with
+        --versus-computer for the player's lines; the reason said after each of its answers."""
+        rng = random.Random(seed)
+        plan = []
+        heroes = rng.randint(2, 3)
+        for n in range(heroes):
+            race, cls = rng.choice([(r, c) for r in (1, 2, 3) for c in (1, 2, 3)
+                                    if (r, c) != (3, 3)])
+            # Even seeds: two Wizards first, whose magic exchanges go on to the tenth turn,
+            # where a draw weighs in the computer's choice.
+            if seed % 2 == 0 and n < 2:
+                race, cls = rng.choice((1, 2)), 3
+            # Odd seeds: any values; even ones: heroes alike, whose fights last to the end.
+            if seed % 2:
+                streinght = rng.randint(0, 20)
+                agility = rng.randint(0, 20 - streinght)
+            else:
+                streinght, agility = rng.randint(6, 9), rng.randint(6, 9)
+            plan += ["1", str(race), str(cls), str(streinght), str(agility)]
+        for n in range(2):
+            first, second = rng.sample(range(1, (2 if seed % 2 == 0 and n == 0 else heroes) + 1),
+                                       2)
+            plan += ["3", "2", str(first), str(second)]
+        plan.append("4")
+        page = self.page()
+        problems = self.toggle(page, True)
+        typed, answers, turns = [], 0, 0
+        while page.wait():
+            question, versus, link, _ = page.js(MOMENT_JS)
+            if computers_turn(question, versus):
+                turn = page.js("return window.arenaState().fight.turn")
+                turns = max(turns, turn)
+                self.answered_by_computer(page, link)
+                answers += 1
+                answer, reason = page.js(
+                    "const r = document.getElementById('computer-reason');"
+                    "return [window.arenaLines().at(-1), r.hidden ? null : r.textContent];")
+                verb = "attacks" if answer == "4\n" else "defends"
+                said = (f"Turn {turn}, {question['exchange']}: The computer (slot "
+                        f"{question['slot']}) {verb} (")
+                if reason is None or not reason.startswith(said) or \
+                        not re.search(r"\d+%|(wins|loses) either way", reason):
+                    problems.append(f"after the computer's answer {answer!r} in turn {turn}, "
+                                    f"the reason says {reason!r}")
+                continue
+            line = (rng.choice(["4", "0"]) if question["kind"] == "bonus"
+                    else plan.pop(0) if plan else None)
+            if line is None:
+                break
+            typed.append(line + "\n")
+            page.send(line + "\n")
+        print(f"     seed {seed}: {len(typed)} lines of the player's, {answers} of the computer's, "
+              f"to turn {turns}")
+        native_screen, native_status = harness.native_play(self.game, typed, OPTION)
+        return problems[:5] + harness.compare(page.screen(), page.exit_status(), native_screen,
+                                              native_status)
+
     def toggle_and_words(self) -> list:
         """The words follow the toggle and the fight; off, the second hero is the player's."""
         page = self.page()
@@ -227,7 +292,9 @@ class Suite:
         page = self.page()
         problems = self.toggle(page, True)
         # The player's first bonus, the computer's, and then the player's second.
-        screens = self.play(page, chunks[:fight_at + 1], end=False)
+        self.play(page, chunks[:fight_at], end=False)
+        own_question = page.screen()
+        screens = self.play(page, chunks[fight_at:fight_at + 1], end=False)
         if len(screens) != 1:
             return problems + [f"{len(screens)} answers of the computer's, expected 1"]
         mid_fight = page.screen()
@@ -238,22 +305,21 @@ class Suite:
             problems.append("the reloaded game's screen differs: "
                             f"{harness.compare(page.screen(), None, mid_fight, None)}")
         problems += [f"reloaded: {p}" for p in self.toggle(page, True)]
-        # Undo takes back the computer's answer, and the computer stands aside at its
-        # question; Undo again takes back the player's.
-        undo = lambda: self.driver.find_element("css selector", '[data-action="undo"]').click()
-        undo()
+        # Undo takes back the computer's answer with the player's before it: the player's
+        # question again, where nobody is about to answer.
+        lines = page.js("return window.arenaLines().length")
+        self.driver.find_element("css selector", '[data-action="undo"]').click()
         page.wait()
         question, versus = page.js(STATE_JS)
-        if not computers_turn(question, versus) or versus["answering"]:
-            problems.append(f"after Undo: {question}, {versus}")
-        if page.screen() != screens[0]:
-            problems.append("after Undo, the screen is not the one at the computer's question")
-        undo()
-        page.wait()
-        question, versus = page.js(STATE_JS)
-        if question != {"kind": "bonus", "slot": 1, "exchange": "direct"}:
-            problems.append(f"after a second Undo, the question is {question}")
-        # The player's answer again: the computer answers as before.
+        if question != {"kind": "bonus", "slot": 1, "exchange": "direct"} or versus["answering"]:
+            problems.append(f"after Undo, the question is {question}, {versus}")
+        if page.js("return window.arenaLines().length") != lines - 2:
+            problems.append(f"Undo took {lines - page.js('return window.arenaLines().length')} "
+                            "lines back, expected the computer's and the player's")
+        if page.screen() != own_question:
+            problems.append("after Undo, the screen is not the one at the player's question: "
+                            f"{harness.compare(page.screen(), None, own_question, None)}")
+        # The player's answer again: the computer answers its question again, as before.
         again = self.play(page, chunks[fight_at:fight_at + 1], end=False)
         if again != screens or page.screen() != mid_fight:
             problems.append("played again after Undo, the game differs")
@@ -314,6 +380,8 @@ def tests(args, context) -> list:
                   pathlib.Path(args.axe).read_text())
     named = [(f"versus.game.{name}", functools.partial(suite.session, name))
              for name, _ in SESSIONS]
+    named += [(f"versus.random.{seed}", functools.partial(suite.random_session, seed))
+              for seed in range(1, 7)]
     return harness.in_engine(
         named + [("versus.toggle_and_words", suite.toggle_and_words),
                  ("versus.the_computers_turn", suite.the_computers_turn),
@@ -324,8 +392,10 @@ def tests(args, context) -> list:
         context.engine, CHROMIUM_ONLY)
 
 
-# A phone's touch screen, as Chromium emulates it.
-CHROMIUM_ONLY = ("versus.phone_taps", "versus.axe.phone")
+# A phone's touch screen, as Chromium emulates it; and, for the suite's time, the random
+# sessions but the first two (the computer's answers are the game's own in every engine).
+CHROMIUM_ONLY = ("versus.phone_taps", "versus.axe.phone") + tuple(
+    f"versus.random.{seed}" for seed in range(3, 7))
 
 
 if __name__ == "__main__":

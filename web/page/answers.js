@@ -8,15 +8,26 @@ import { listenForTaps } from "./taps.js";
 // Ctrl-U first: a tap answers the question whatever was half typed before it.
 const eraseLine = "\x15";
 
-// Builds offered at Streinght: its name, Streinght and Agility; Magic is what they leave of
-// the hero's 20.
+// Builds offered at Streinght: its name and the Streinght and Agility it types.
 export const builds = [
     { name: "Strong", streinght: 14, agility: 4 },
     { name: "Balanced", streinght: 8, agility: 8 },
     { name: "Nimble", streinght: 4, agility: 14 },
     { name: "Caster", streinght: 3, agility: 3 },
 ];
-const statBudget = 20;
+
+// What a build gives the hero, in words: the values it types with what the hero's kind adds
+// (the game's kindChosen event: its race's and class's additions, and the sum Magic is what
+// is left of). Without the kind, only what is typed.
+export function buildText(build, kind) {
+    const whole = (n) => Number.isInteger(n);
+    if (!kind || ![kind.statBudget, kind.streinght, kind.agility, kind.magic].every(whole)) {
+        return `${build.name}: Streinght ${build.streinght}, Agility ${build.agility}`;
+    }
+    const magic = kind.statBudget - build.streinght - build.agility + kind.magic;
+    return `${build.name}: Streinght ${build.streinght + kind.streinght}, `
+        + `Agility ${build.agility + kind.agility}, Magic ${magic}`;
+}
 
 // The questions answered by a number of the player's own, typed (on the keypad, on a phone).
 const typedKinds = new Set(["streinght", "agility"]);
@@ -37,6 +48,8 @@ export function createAnswers(box, type, { onTapped = () => {},
     // keyboard's Enter or Space on a focused answer still chooses it.
     // The Agility of the build tapped at Streinght, typed once the game asks for it.
     let agility = null;
+    // The kind of the hero being built, as the game told it (kindChosen), else null.
+    let kind = null;
     const taps = listenForTaps(list, "button[data-answer]", (button) => {
         const build = button.dataset.agility;
         if (build !== undefined && oneLineAQuestion()) {
@@ -104,8 +117,10 @@ export function createAnswers(box, type, { onTapped = () => {},
         }
         agility = null;
         box.dataset.kind = question.kind;
-        asked = question.kind === "streinght"
-            ? "Type the Streinght, then Enter, or tap a build" : questions.caption();
+        asked = question.kind !== "streinght" ? questions.caption()
+            : kind === null ? "Type the Streinght, then Enter, or tap a build"
+            : `Type the Streinght, then Enter, or tap ${/^[AEIOU]/.test(kind.race) ? "an" : "a"} `
+              + `${kind.race} ${kind.class}'s build`;
         list.replaceChildren(...answersFor(question).map(button));
         box.hidden = false;
         showIdle();
@@ -130,8 +145,7 @@ export function createAnswers(box, type, { onTapped = () => {},
             return questions.answers();
         }
         return builds.map((build) => ({ answer: build.streinght, build,
-            text: `${build.name}: Streinght ${build.streinght}, Agility ${build.agility}, `
-                + `Magic ${statBudget - build.streinght - build.agility}` }));
+            text: buildText(build, kind) }));
     }
 
     // While the game works out its answer, the buttons go but the box keeps its place, so
@@ -165,6 +179,11 @@ export function createAnswers(box, type, { onTapped = () => {},
         },
         event(event) {
             questions.event(event);
+            if (event.type === "kindChosen") {
+                kind = { ...event, race: String(event.race), class: String(event.class) };
+            } else if (event.type === "heroPlaced") {
+                kind = null;
+            }
         },
         // Answers only while the game waits for a line, with all before it on the screen.
         waiting(waiting) {
@@ -181,6 +200,7 @@ export function createAnswers(box, type, { onTapped = () => {},
         reset() {
             questions.reset();
             agility = null;
+            kind = null;
             hide();
         },
         question: () => questions.snapshot(),

@@ -94,7 +94,12 @@ export function createGameOver(panel, { onNewGame, onRematch }) {
             rematch.hidden = !canRematch;
             panel.hidden = false;
             if (focus) {
-                newGame.focus();
+                newGame.focus({ preventScroll: true });
+            }
+            // The panel has its box (the controls') to itself: its beginning first, whatever
+            // was scrolled to there before.
+            if (panel.parentElement) {
+                panel.parentElement.scrollTop = 0;
             }
         },
         hide() {

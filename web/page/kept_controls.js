@@ -1,6 +1,6 @@
 // The kept game's controls: Undo, Share, My game (back from a friend's game to one's own),
 // and the one-line notice beside them (a game not kept, a link refused, a link copied). Undo
-// stands beside New game once a game is over.
+// and Share stand beside New game and Rematch once a game is over.
 //
 // box: the controls' element, holding button[data-action=undo], button[data-action=share],
 // button[data-action=own-game] and #notice; onUndo(), onShare(), onOwnGame(): told of a
@@ -11,7 +11,7 @@ export function createKeptControls(box, { onUndo, onShare, onOwnGame }) {
     const ownGame = box.querySelector('[data-action="own-game"]');
     const notice = box.querySelector("#notice");
     const home = undo.parentElement;
-    const homeNext = undo.nextElementSibling;
+    const homeNext = share.nextElementSibling;
     const listeners = [[undo, onUndo], [share, onShare], [ownGame, onOwnGame]];
     for (const [button, listener] of listeners) {
         button.addEventListener("click", listener);
@@ -31,12 +31,14 @@ export function createKeptControls(box, { onUndo, onShare, onOwnGame }) {
         canUndo(can) {
             undo.disabled = !can;
         },
-        // Undo beside this element (New game), or back in its place with null.
-        placeUndo(beside) {
-            if (beside) {
-                beside.after(undo);
+        // Undo and Share after this element (the game over's last button), or back in their
+        // place with null.
+        placeControls(after) {
+            if (after) {
+                after.after(undo, share);
             } else {
                 home.insertBefore(undo, homeNext);
+                home.insertBefore(share, homeNext);
             }
         },
         // A notice of one line; with link, the link to copy by hand, selected.

@@ -21,11 +21,13 @@ function fits(lines) {
 // of the game's result in words, or "" (for Share); ahead(): what was typed and waits for its
 // turn, as the game will be sent it (texts of lines, null for the end of input), kept after
 // the lines sent, as it is typed, so that a page that goes before it is sent loses none;
-// room: the code of the relay's room this tab plays, from its address (null for none), whose
-// game is kept beside the player's own; leaveRoom(): told as My game takes the player back
-// from a room's game.
+// undoCount(count): how many of the count lines kept Undo takes back (the computer's answers
+// go with the player's); room: the code of the relay's room this tab plays, from its address
+// (null for none), whose game is kept beside the player's own; leaveRoom(): told as My game
+// takes the player back from a room's game.
 export function createKeptSession(win, { box, replace, ready = () => true,
-    result = () => "", ahead = () => [], room = null, leaveRoom = () => {} }) {
+    result = () => "", ahead = () => [], undoCount = () => 1, room = null,
+    leaveRoom = () => {} }) {
     // Its controls' presses come here, once the session below exists.
     const session = {};
     const controls = createKeptControls(box, {
@@ -181,7 +183,11 @@ export function createKeptSession(win, { box, replace, ready = () => true,
             }
             if (before !== null) {
                 restart(before, null);
-            } else if (kept.undo()) {
+            } else if (kept.lines.length > 0) {
+                const count = Math.max(1, undoCount(kept.lines.length));
+                for (let i = 0; i < count; i += 1) {
+                    kept.undo();
+                }
                 keep();
                 replace(kept.lines.slice());
             }

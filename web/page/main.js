@@ -24,6 +24,10 @@
 //                     lines in its fragment); null for a game too long for a link
 //   arenaRestored     the last game that began by replaying kept lines: {lines, ms}, ms from
 //                     its start to its first wait for the keyboard; null until then
+//   arenaTapActs(x, y) whether a finger's tap at that point would act now: false for a tap
+//                     too soon on a control that came under the finger since the last tap
+//   arenaSettleTime   how soon that is (ms); a script tapping at its own pace may set it
+//                     (0: never)
 //   arenaVersus()     who plays which hero: {on, player, computer, answering}, on while the
 //                     computer plays each fight's second hero, player and computer the last
 //                     fight's slot numbers (computer null while the player plays both),
@@ -148,7 +152,8 @@ const versus = createVersusComputer(document.querySelector('[data-action="versus
             strip.refresh();
             turnChanged();
         },
-        computerAnswer: () => game.computerAnswer() });
+        computerAnswer: () => game.computerAnswer(),
+        reason: byId("computer-reason") });
 
 // Whose turn it is, for the keys and the answers: another's (its words), the player's own
 // ("mine"), keys held until it is known ("hold"), or nobody else at the table ("free").
@@ -199,10 +204,8 @@ const session = createKeptSession(window, {
     ahead: () => game.typing.aheadLines(),
     room: roomIn(window.location),
     leaveRoom: () => relayRoom.leave(),
-    replace: (lines) => {
-        versus.replayed();
-        game.restart(lines);
-    },
+    replace: (lines) => game.restart(lines),
+    undoCount: (count) => versus.undoCount(count),
 });
 // Keys typed while a kept game comes back wait for it.
 if (session.firstLines.length > 0) {
@@ -253,13 +256,13 @@ game.listen({
     replaced() {
         window.arenaExitStatus = null;
         gameOver.hide();
-        session.controls.placeUndo(null);
+        session.controls.placeControls(null);
     },
     start() {
         window.arenaExitStatus = null;
         showKeypad(true);
         gameOver.hide();
-        session.controls.placeUndo(null);
+        session.controls.placeControls(null);
         endControl.enabled = true;
         board.reset();
         strip.reset();
@@ -288,7 +291,10 @@ game.listen({
             recipes.placed(event.slot);
         }
     },
-    read: (text) => recipes.read(text),
+    read(text) {
+        recipes.read(text);
+        versus.read(text);
+    },
     typedAhead: () => session.typedAhead(),
     sent(line) {
         session.sent(line);
@@ -327,7 +333,7 @@ game.listen({
         strip.over();
         gameOver.show(status, board.fights(),
                       { ended, canRematch: recipes.rematch() !== null, focus: !view.touch });
-        session.controls.placeUndo(gameOverPanel.querySelector("#new-game"));
+        session.controls.placeControls(gameOverPanel.querySelector('[data-action="rematch"]'));
         relayRoom.over();
         turnChanged();
     },
@@ -339,6 +345,13 @@ window.arenaStrip = () => strip.state();
 window.arenaLines = () => session.lines;
 window.arenaShareLink = session.shareLink;
 window.arenaVersus = () => versus.state();
+window.arenaTapActs = (x, y) => tapGuard.tapActs(x, y);
+Object.defineProperty(window, "arenaSettleTime", {
+    get: () => tapGuard.settleTime,
+    set: (ms) => {
+        tapGuard.settleTime = ms;
+    },
+});
 window.arenaRoomLink = () => relayRoom.link();
 window.arenaRoom = () => relayRoom.state();
 // A link opened in this tab's address bar brings its game.

@@ -269,6 +269,20 @@ export class Terminal {
                 this.following = false;
             }
         }, { passive: true });
+        // Nor does a change of the transcript's size or of its box's, within a frame, take a
+        // following view from the prompt (the lines of a replay drawn in a box that the
+        // controls' next drawing makes smaller, say).
+        const window = document.defaultView;
+        if (window.ResizeObserver) {
+            const follow = () => {
+                if (this.following && !this.held && !this.atBottom()) {
+                    viewport.scrollTop = viewport.scrollHeight;
+                }
+            };
+            this.resized = new window.ResizeObserver(follow);
+            this.resized.observe(viewport);
+            this.resized.observe(this.log);
+        }
 
         const terminal = this;
         this.options = {

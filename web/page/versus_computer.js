@@ -3,8 +3,9 @@
 // number the game's computer would answer, asked of the game only when the computer owes an
 // answer: working it out plays the rest of the fight). The answer is
 // typed as the keys would type it (Ctrl-U, the number, Enter), after a beat the player can
-// follow, so the transcript, the board, the kept lines, Undo and Share take it as any typed
-// answer.
+// follow, so the transcript, the board, the kept lines and Share take it as any typed answer.
+// Undo takes the player back to the player's own last answer: the computer's answers after it
+// go with it, and the computer answers again when its question comes.
 //
 // VersusComputer is the logic, without a DOM; createVersusComputer puts it on the page.
 
@@ -17,31 +18,36 @@ export class VersusComputer {
     // onChange(): told when state() may have changed. answer(question): the game's answer to
     // a bonus question, a number, or null where the computer has none (by default the
     // question's own `computer`).
-    constructor({ type, later, cancel, onChange = () => {}, wait = beat,
+    // onAnswered(reason): told as the computer answers, with its reason in words (reasonOf),
+    // or null where the game gave none.
+    constructor({ type, later, cancel, onChange = () => {}, onAnswered = () => {}, wait = beat,
                   answer = (question) => question.computer }) {
-        Object.assign(this, { type, later, cancel, onChange, wait, answer });
+        Object.assign(this, { type, later, cancel, onChange, onAnswered, wait, answer });
         this.on = false;
         // The beat's timer while the computer is about to answer, else null.
         this.timer = null;
-        // After Undo (a replay), the question the game comes back to is the player's.
-        this.holdNext = false;
         this.reset();
     }
 
     reset() {
         this.stopTimer();
-        // The latest question the game named, and whether the computer stands aside at it.
+        // The latest question the game named.
         this.question = null;
-        this.held = false;
         this.waits = false;
         // The slots of the last fight that began, {first, second}; null before one.
         this.fight = null;
+        // The running fight's turn, and the game's reason for the answer owed (its
+        // computerChoice event), null until it gives one.
+        this.turn = null;
+        this.choice = null;
+        // For each line the game read in this game, in order: whether it answered a question
+        // the computer answers (the second hero's bonus).
+        this.computers = [];
     }
 
     // The player lets the computer play, or takes the second hero back.
     set(on) {
         this.on = Boolean(on);
-        this.held = false;
         this.consider();
         this.onChange();
     }
@@ -51,10 +57,17 @@ export class VersusComputer {
         case "question":
             this.stopTimer();
             this.question = event;
-            this.held = false;
+            this.choice = null;
+            break;
+        case "computerChoice":
+            this.choice = event;
+            break;
+        case "turnBegun":
+            this.turn = event.turn;
             break;
         case "fightBegun":
             this.fight = { first: event.first, second: event.second };
+            this.turn = null;
             this.onChange();
             break;
         case "fightRefused":
@@ -66,24 +79,36 @@ export class VersusComputer {
 
     waiting(waiting) {
         this.waits = waiting;
-        if (waiting && this.holdNext) {
-            this.holdNext = false;
-            this.held = true;
-        }
         this.consider();
+    }
+
+    // A text the game read, for the question it asked last (a text may hold several lines,
+    // typed ahead: the first answers that question, the others are the player's).
+    read(text) {
+        const q = this.question;
+        let first = q !== null && q.kind === "bonus" && q.computer === true;
+        for (const c of text) {
+            if (c === "\n") {
+                this.computers.push(first);
+                first = false;
+            }
+        }
+    }
+
+    // How many of the kept lines (count of them) Undo takes back: the player's last one and,
+    // while the computer plays, every answer of the computer's after it.
+    undoCount(count) {
+        let n = count;
+        while (this.on && n > 0 && this.computers[n - 1] === true) {
+            n -= 1;
+        }
+        return Math.min(count, count - n + 1);
     }
 
     // A new game in the screen's place (a reload, Undo, New game).
     start() {
         this.reset();
         this.onChange();
-    }
-
-    // A game replayed in this one's place (Undo took back the last line, say): the computer
-    // does not answer again at once what it may just have answered, so that Undo goes back;
-    // it answers from the next question on. (New game and a rematch come back to a menu.)
-    replayed() {
-        this.holdNext = true;
     }
 
     over() {
@@ -105,7 +130,7 @@ export class VersusComputer {
     // The answer the computer owes now, if any.
     owed() {
         const q = this.question;
-        if (!this.on || !this.waits || this.held || q === null || q.kind !== "bonus") {
+        if (!this.on || !this.waits || q === null || q.kind !== "bonus") {
             return null;
         }
         const answer = this.answer(q);
@@ -125,7 +150,10 @@ export class VersusComputer {
         // the timer: when it runs, the answer is still owed.
         this.timer = this.later(() => {
             this.timer = null;
+            const choice = this.choice;
             this.type(`${eraseLine}${answer}\r`);
+            this.onAnswered(choice !== null && choice.answer === answer
+                ? reasonOf(choice, this.turn) : null);
         }, this.wait);
     }
 
@@ -135,6 +163,39 @@ export class VersusComputer {
         }
         this.timer = null;
     }
+}
+
+// The computer's reason for an answer, in the player's words, from the game's computerChoice
+// event (its chances of winning, and of a draw, attacking and defending, in thousandths) and
+// the turn; null for an event that does not hold them.
+export function reasonOf(choice, turn = null) {
+    const { attackWin, attackDraw, defenceWin, defenceDraw } = choice;
+    if (![attackWin, attackDraw, defenceWin, defenceDraw].every(Number.isInteger)
+        || (choice.choice !== "attack" && choice.choice !== "defence")) {
+        return null;
+    }
+    const percent = (thousandths) => `${Math.round(thousandths / 10)}%`;
+    const exchange = typeof choice.exchange === "string" ? choice.exchange : "";
+    const where = [Number.isInteger(turn) ? `Turn ${turn}` : "", exchange]
+        .filter(Boolean).join(", ");
+    const who = Number.isInteger(choice.slot) ? `The computer (slot ${choice.slot})`
+                                              : "The computer";
+    const verb = choice.choice === "attack" ? "attacks" : "defends";
+    const notLose = [attackWin + attackDraw, defenceWin + defenceDraw].map(percent);
+    let why;
+    if (attackWin === 1000 && defenceWin === 1000) {
+        why = "it wins either way";
+    } else if (attackWin + attackDraw === 0 && defenceWin + defenceDraw === 0) {
+        why = "it loses either way";
+    } else if (percent(attackWin) !== percent(defenceWin)) {
+        why = `its chance to win: ${percent(attackWin)} attacking, ${percent(defenceWin)} defending`;
+    } else if (notLose[0] !== notLose[1]) {
+        why = `${percent(attackWin)} to win either way; not to lose: ${notLose[0]} attacking, `
+            + `${notLose[1]} defending`;
+    } else {
+        why = `${percent(attackWin)} to win and ${notLose[0]} not to lose either way`;
+    }
+    return `${where ? `${where[0].toUpperCase()}${where.slice(1)}: ` : ""}${who} ${verb} (${why}).`;
 }
 
 // Who plays the hero of this slot in the last fight: "you", "the computer", or null when the
@@ -165,8 +226,12 @@ const storageKey = "arena.versusComputer";
 // onToggle(): told after each press; computerAnswer(): the game's answer to the question it
 // waits on, where the question says the computer can answer it (its `computer` true). The
 // choice is kept in the tab's session, as the game is, where the browser lets it.
+//
+// reason: the element that says why the computer gave its last answer, hidden while there is
+// none (until the fight's first answer, in a new game, while the player plays both).
 export function createVersusComputer(toggle, words, type,
-                                     { onToggle = () => {}, computerAnswer = () => null } = {}) {
+                                     { onToggle = () => {}, computerAnswer = () => null,
+                                       reason = null } = {}) {
     const window = toggle.ownerDocument.defaultView;
     const versus = new VersusComputer({
         type,
@@ -174,7 +239,15 @@ export function createVersusComputer(toggle, words, type,
         later: (run, ms) => window.setTimeout(run, ms),
         cancel: (handle) => window.clearTimeout(handle),
         onChange: () => show(),
+        onAnswered: (why) => say(why),
     });
+
+    function say(why) {
+        if (reason !== null) {
+            reason.textContent = why === null ? "" : why;
+            reason.hidden = why === null;
+        }
+    }
 
     // In a room of the relay, who plays which hero in the room's words (the friend plays the
     // second hero, and the computer nobody's); null outside one.
@@ -214,6 +287,9 @@ export function createVersusComputer(toggle, words, type,
     // the keyboard (no pointer: detail 0) keeps it on the toggle.
     const pressed = (event) => {
         versus.set(!versus.on);
+        if (!versus.on) {
+            say(null);
+        }
         keep(versus.on);
         if (event.detail > 0) {
             toggle.blur();
@@ -224,10 +300,19 @@ export function createVersusComputer(toggle, words, type,
     versus.set(kept());
 
     return {
-        event: (event) => versus.event(event),
+        event(event) {
+            versus.event(event);
+            if (event.type === "fightBegun") {
+                say(null);
+            }
+        },
         waiting: (waiting) => versus.waiting(waiting),
-        start: () => versus.start(),
-        replayed: () => versus.replayed(),
+        start() {
+            versus.start();
+            say(null);
+        },
+        read: (text) => versus.read(text),
+        undoCount: (count) => versus.undoCount(count),
         over: () => versus.over(),
         state: () => versus.state(),
         // In a room (said: who plays which hero there), the toggle is not offered and the

@@ -6,7 +6,7 @@ import { test } from "node:test";
 
 import { Document, Element } from "./fake_dom.mjs";
 import { inside, listenForTaps } from "../../../web/page/taps.js";
-import { createTapGuard } from "../../../web/page/tap_guard.js";
+import { SettleRecord, createTapGuard, settleTime } from "../../../web/page/tap_guard.js";
 
 // A keypad of two keys side by side, and a key of its own outside it.
 function keypad() {
@@ -237,4 +237,47 @@ test("a tap guard let go of stops no click", () => {
     const p = page();
     p.guard.dispose();
     assert.deepEqual(p.document.listeners, []);
+});
+
+// A finger's presses, one after another: [time, control, x, y], each acting or not. The
+// controls' rectangles at each press that acts are the page's then (rects[control]).
+test("a second tap soon after on a control that came under the finger does nothing", () => {
+    const box = (left, top) => ({ left, top, right: left + 100, bottom: top + 44 });
+    const add = "add";
+    const elf = "elf";
+    const key = "key";
+    // Before the tap on Add: Add at 0,0 and a key at 0,100; after it Elf where Add was (and,
+    // in "moved", the key further down). Each row: the page after its first press.
+    const pages = { before: { [add]: box(0, 0), [key]: box(0, 100) },
+                    after: { [elf]: box(0, 0), [key]: box(0, 100) },
+                    moved: { [elf]: box(0, 0), [key]: box(0, 300) } };
+    const rows = [
+        ["a double tap: Add, then Elf where it was", "after",
+         [[0, add, 50, 20, true], [50, elf, 50, 20, false]]],
+        ["at the settle time's end", "after",
+         [[0, add, 50, 20, true], [settleTime - 1, elf, 50, 20, false]]],
+        ["a slow second tap acts", "after",
+         [[0, add, 50, 20, true], [settleTime, elf, 50, 20, true]]],
+        ["a key that stayed, tapped quickly", "after",
+         [[0, key, 50, 120, true], [50, key, 50, 120, true], [100, key, 50, 120, true]]],
+        ["a control there before, elsewhere on it", "after",
+         [[0, add, 50, 20, true], [50, key, 90, 140, true]]],
+        ["a control that moved under the finger", "moved",
+         [[0, add, 50, 20, true], [50, key, 50, 320, false]]],
+        ["a press on nothing acts, and counts", "after",
+         [[0, null, 50, 20, true], [50, elf, 50, 20, false]]],
+        // Measured from the last press that acted: a third tap as soon is idle too.
+        ["a triple tap", "after",
+         [[0, add, 50, 20, true], [150, elf, 50, 20, false], [300, elf, 50, 20, false],
+          [settleTime + 10, elf, 50, 20, true]]],
+    ];
+    for (const [name, next, presses] of rows) {
+        const record = new SettleRecord();
+        let page = pages.before;
+        presses.forEach(([time, control, x, y, acts], i) => {
+            const rects = () => new Map(Object.entries(page));
+            assert.equal(record.press(time, control, x, y, rects), acts, `${name}: press ${i + 1}`);
+            page = pages[next];
+        });
+    }
 });

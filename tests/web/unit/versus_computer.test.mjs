@@ -4,7 +4,7 @@ import { test } from "node:test";
 
 import { Element, Window } from "./fake_dom.mjs";
 import {
-    VersusComputer, beat, createVersusComputer, playerOf, wordsOf,
+    VersusComputer, beat, createVersusComputer, playerOf, reasonOf, wordsOf,
 } from "../../../web/page/versus_computer.js";
 
 // A computer on a timer that runs only when told, typing into a list.
@@ -37,7 +37,7 @@ const mainMenu = { type: "question", kind: "mainMenu", choices: [] };
 
 // Each row: what happens, in order, and what the computer has typed at the end. Steps:
 // "on"/"off" the toggle, an event object, true/false the game waiting, "beat" the time
-// passing, "undo", "start", "over".
+// passing, "start" (a new game, a replay after Undo), "over".
 const rows = [
     ["the second hero's attack, after the beat", ["on", fightBegun, secondBonus(4), true, "beat"],
      ["\x154\r"]],
@@ -61,14 +61,9 @@ const rows = [
     ["each question its answer",
      ["on", secondBonus(4), true, "beat", false, secondBonus(0), true, "beat"],
      ["\x154\r", "\x150\r"]],
-    // Undo comes back to the question the computer answered: the player's to answer, or to
-    // take back further; the computer plays again from the next question.
-    ["not again after Undo", ["on", secondBonus(4), true, "beat", false, "undo", "start",
-                              secondBonus(4), true, "beat"], ["\x154\r"]],
-    ["again at the question after Undo's", ["on", "undo", "start", secondBonus(4), true, "beat",
-                                            false, secondBonus(0), true, "beat"], ["\x150\r"]],
-    ["again when turned on anew after Undo", ["on", "undo", "start", secondBonus(4), true,
-                                              "off", "on", "beat"], ["\x154\r"]],
+    // A replay (Undo) that comes to the computer's question: the computer answers it again.
+    ["again after a replay", ["on", secondBonus(4), true, "beat", false, "start",
+                              secondBonus(4), true, "beat"], ["\x154\r", "\x154\r"]],
 ];
 
 test("what the computer types, and when", async (t) => {
@@ -80,8 +75,6 @@ test("what the computer types, and when", async (t) => {
                     versus.set(step === "on");
                 } else if (step === "beat") {
                     elapse();
-                } else if (step === "undo") {
-                    versus.replayed();
                 } else if (step === "start") {
                     versus.start();
                 } else if (step === "over") {
@@ -187,22 +180,21 @@ test("the toggle: pressed, it says so and who plays; the computer answers after 
     toggle.dispatch("click", { detail: 0 });
     assert.deepEqual([toggle.attrs["aria-pressed"], toggle.blurred, toggled()], ["false", false, 2]);
     assert.equal(words.textContent, "You play both heroes of each fight.");
-    // Undo, then the game again: the question it comes back to is the player's.
+    // Undo, then the game again at the computer's question: the computer answers it.
     toggle.dispatch("click", { detail: 0 });
-    versus.replayed();
     versus.start();
     assert.equal(words.textContent, "The computer plays the second hero of each fight.");
     versus.event(secondBonus(true));
     versus.waiting(true);
     window.elapse();
-    assert.equal(typed.length, 1);
+    assert.equal(typed.length, 2);
     // The game over in the computer's beat: nothing typed.
     versus.waiting(false);
     versus.event(secondBonus(true));
     versus.waiting(true);
     versus.over();
     window.elapse();
-    assert.equal(typed.length, 1);
+    assert.equal(typed.length, 2);
 });
 
 test("the choice stays for the tab's next page, where its storage lets it", () => {
@@ -245,4 +237,138 @@ test("a toggle let go of listens to nothing and answers nothing", () => {
     versus.dispose();
     window.elapse();
     assert.deepEqual([typed, toggle.listeners], [[], []]);
+});
+
+// Undo against the computer: each row the questions asked and the lines the game read for
+// them in order ([question, text]), whether the computer plays, and how many of the lines kept
+// (count) Undo takes back: the player's last and the computer's answers after it.
+test("Undo takes the player back to the player's own last answer", () => {
+    const own = firstBonus;
+    const its = secondBonus(true);
+    const rows = [
+        ["nothing read", [], true, 0, 0],
+        ["a menu's answer", [[mainMenu, "3\n"]], true, 1, 1],
+        ["the player's answer, the computer's to come", [[own, "4\n"]], true, 1, 1],
+        ["the computer's answer and the player's before it", [[own, "4\n"], [its, "0\n"]],
+         true, 2, 2],
+        ["two of the computer's after the player's",
+         [[mainMenu, "2\n"], [its, "4\n"], [its, "4\n"]], true, 3, 3],
+        ["only the last player's", [[own, "4\n"], [its, "4\n"], [own, "0\n"], [its, "0\n"]],
+         true, 4, 2],
+        ["while the player plays both, one line", [[own, "4\n"], [its, "0\n"]], false, 2, 1],
+        ["a line typed ahead, not read yet", [[own, "4\n"], [its, "0\n"]], true, 3, 1],
+        // A paste read at once: the first line answers the question, the rest are the player's.
+        ["a paste read whole", [[its, "4\n0\n"]], true, 2, 1],
+        ["a paste, then the computer's", [[own, "4\n4\n"], [its, "0\n"]], true, 3, 2],
+        ["a computer's answer with no line before it", [[its, "4\n"]], true, 1, 1],
+    ];
+    for (const [name, reads, on, count, expected] of rows) {
+        const { versus } = computer();
+        versus.set(on);
+        for (const [question, text] of reads) {
+            versus.event(question);
+            versus.read(text);
+        }
+        assert.equal(versus.undoCount(count), expected, name);
+    }
+    // A new game (a replay) forgets what was read before it.
+    const { versus } = computer();
+    versus.set(true);
+    versus.event(its);
+    versus.read("4\n");
+    versus.start();
+    versus.event(mainMenu);
+    versus.read("1\n");
+    assert.equal(versus.undoCount(1), 1);
+});
+
+// The computer's reason in words, from the game's computerChoice event (thousandths).
+test("the computer's reason, in the player's words", () => {
+    const choice = (fields) => ({ type: "computerChoice", slot: 2, exchange: "direct",
+                                  answer: 4, choice: "attack", attackWin: 625, attackDraw: 100,
+                                  defenceWin: 480, defenceDraw: 20, ...fields });
+    const rows = [
+        [choice({}), 3, "Turn 3, direct: The computer (slot 2) attacks (its chance to win: 63% "
+            + "attacking, 48% defending)."],
+        [choice({ answer: 0, choice: "defence", exchange: "magic", attackWin: 0,
+                  defenceWin: 1000 }), 1,
+         "Turn 1, magic: The computer (slot 2) defends (its chance to win: 0% attacking, "
+            + "100% defending)."],
+        // Equal chances to win: the better chance of not losing decides.
+        [choice({ answer: 0, choice: "defence", attackWin: 500, defenceWin: 500,
+                  attackDraw: 0, defenceDraw: 250 }), 2,
+         "Turn 2, direct: The computer (slot 2) defends (50% to win either way; not to lose: "
+            + "50% attacking, 75% defending)."],
+        [choice({ attackWin: 500, defenceWin: 500, attackDraw: 0, defenceDraw: 0 }), 2,
+         "Turn 2, direct: The computer (slot 2) attacks (50% to win and 50% not to lose either "
+            + "way)."],
+        [choice({ attackWin: 1000, defenceWin: 1000, attackDraw: 0, defenceDraw: 0 }), 4,
+         "Turn 4, direct: The computer (slot 2) attacks (it wins either way)."],
+        [choice({ attackWin: 0, defenceWin: 0, attackDraw: 0, defenceDraw: 0 }), 4,
+         "Turn 4, direct: The computer (slot 2) attacks (it loses either way)."],
+        // A chance too small to show is not none.
+        [choice({ attackWin: 0, defenceWin: 0, attackDraw: 0, defenceDraw: 4 }), 4,
+         "Turn 4, direct: The computer (slot 2) attacks (0% to win and 0% not to lose either "
+            + "way)."],
+        [choice({}), null, "Direct: The computer (slot 2) attacks (its chance to win: 63% "
+            + "attacking, 48% defending)."],
+        [choice({ attackWin: "625" }), 3, null],
+        [choice({ defenceDraw: undefined }), 3, null],
+        [choice({ choice: "run" }), 3, null],
+    ];
+    for (const [event, turn, words] of rows) {
+        assert.equal(reasonOf(event, turn), words, JSON.stringify(event));
+    }
+});
+
+test("the reason shown once the computer answers, until the next fight", () => {
+    const window = new Window({});
+    const toggle = new Element("button", { attrs: { "data-action": "versus-computer" } });
+    toggle.ownerDocument = { defaultView: window };
+    const reason = new Element("p");
+    reason.hidden = true;
+    const typed = [];
+    const choice = { type: "computerChoice", slot: 2, exchange: "magic", answer: 4,
+                     choice: "attack", attackWin: 1000, attackDraw: 0, defenceWin: 500,
+                     defenceDraw: 0 };
+    // The game tells its reason as it is asked for its answer.
+    let versus = null;
+    versus = createVersusComputer(toggle, new Element("p"), (text) => typed.push(text), {
+        reason,
+        computerAnswer: () => {
+            versus.event(choice);
+            return 4;
+        },
+    });
+    toggle.dispatch("click", { detail: 1 });
+    versus.event(fightBegun);
+    versus.event({ type: "turnBegun", turn: 5 });
+    versus.event(secondBonus(true));
+    versus.waiting(true);
+    assert.equal(reason.hidden, true, "not before the answer");
+    window.elapse();
+    assert.deepEqual(typed, ["\x154\r"]);
+    assert.deepEqual([reason.hidden, reason.textContent], [false,
+        "Turn 5, magic: The computer (slot 2) attacks (its chance to win: 100% attacking, "
+        + "50% defending)."]);
+    versus.waiting(false);
+    versus.event({ type: "fightEnded", winner: 2 });
+    assert.equal(reason.hidden, false, "kept beside the fight's end");
+    versus.event(fightBegun);
+    assert.equal(reason.hidden, true, "gone at the next fight");
+    // A reason for another answer than the one typed is not said.
+    versus.event(secondBonus(true));
+    choice.answer = 0;
+    versus.waiting(true);
+    window.elapse();
+    assert.deepEqual([typed.length, reason.hidden], [2, true]);
+    // Nor after a new game.
+    choice.answer = 4;
+    versus.waiting(false);
+    versus.event(secondBonus(true));
+    versus.waiting(true);
+    window.elapse();
+    assert.equal(reason.hidden, false);
+    versus.start();
+    assert.equal(reason.hidden, true);
 });
