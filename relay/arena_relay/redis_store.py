@@ -74,7 +74,10 @@ return 1
 # Tries of one change against others made at the same moment, before it gives up.
 TRIES = 100
 # Connections of a relay to one Redis for its commands (its subscription has one more).
-CONNECTIONS = 16
+CONNECTIONS = 64
+# Each relay says it is alive this often (arena:relay:NAME), for this long; a relay not
+# heard of for that long is dead, and its connections are let out of their rooms' seats.
+HEARTBEAT, ALIVE = 2.0, 10.0
 
 
 def down(error: Exception) -> StoreDown:
@@ -97,7 +100,7 @@ class RedisStore:
         # A few connections, each command waiting for a free one: however many screens a
         # relay has, Redis sees a handful of clients from it.
         pool = aioredis.BlockingConnectionPool.from_url(url, max_connections=CONNECTIONS,
-                                                        timeout=10, socket_connect_timeout=5)
+                                                        timeout=20, socket_connect_timeout=5)
         self.redis = aioredis.Redis(connection_pool=pool)
         self.scripts = {name: self.redis.register_script(text)
                         for name, text in (("change", CHANGE), ("create", CREATE),
@@ -115,15 +118,62 @@ class RedisStore:
         self.reader = None
         self.up = asyncio.Event()
         self.closing = False
+        # This relay's name, and what it knows of the others: name -> (alive, when asked).
+        self.name = None
+        self.alive = {}
+        self.beating = None
 
     def listen(self, deliver) -> None:
         self.deliver = deliver
+
+    def named(self, name: str) -> None:
+        self.name = name
+
+    async def beat(self) -> None:
+        while not self.closing:
+            try:
+                await self.redis.set(f"arena:relay:{self.name}", "1", ex=int(ALIVE))
+            except (redis.exceptions.RedisError, OSError):
+                pass
+            await asyncio.sleep(HEARTBEAT)
+
+    async def prune(self, room: Room) -> None:
+        """Lets the connections of relays that died out of the room's seats (their screens
+        join again elsewhere, on connections of their own)."""
+        # A connection's id is its relay's name, a dot and a count (server.py).
+        conns = [c for c in [*room.seats.values(), *room.watchers] if c and "." in c]
+        names = {c.split(".", 1)[0] for c in conns} - {self.name}
+        if not names:
+            return
+        now = time.monotonic()
+        ask = [n for n in names if n not in self.alive or now - self.alive[n][1] > HEARTBEAT]
+        if ask:
+            try:
+                async with self.redis.pipeline(transaction=False) as pipe:
+                    for n in ask:
+                        pipe.exists(f"arena:relay:{n}")
+                    found = await pipe.execute()
+            except (redis.exceptions.RedisError, OSError) as e:
+                raise down(e) from None
+            for n, is_there in zip(ask, found):
+                self.alive[n] = (bool(is_there), now)
+            if len(self.alive) > 10_000:
+                self.alive = {n: a for n, a in self.alive.items() if now - a[1] < ALIVE}
+        dead = {n for n in names if not self.alive[n][0]}
+        if not dead:
+            return
+        room.watchers = [c for c in room.watchers if "." not in c or c.split(".", 1)[0] not in dead]
+        for role, conn in room.seats.items():
+            if conn and "." in conn and conn.split(".", 1)[0] in dead:
+                room.seats[role] = None
 
     async def ready(self) -> None:
         """Once the subscription is up: made again whenever it is cut, until the store
         closes."""
         if self.reader is None:
             self.reader = asyncio.create_task(self.read())
+        if self.beating is None and self.name is not None:
+            self.beating = asyncio.create_task(self.beat())
         if not self.up.is_set():
             try:
                 await asyncio.wait_for(self.up.wait(), 5.0)
@@ -286,6 +336,7 @@ class RedisStore:
         for _ in range(TRIES):
             v, data = known
             room = Room.from_dict(json.loads(data), self.limits)
+            await self.prune(room)
             outcome = rule(room)
             if outcome.role is not None:
                 try:
@@ -361,6 +412,8 @@ class RedisStore:
 
     async def close(self) -> None:
         self.closing = True
+        if self.beating is not None:
+            self.beating.cancel()
         if self.reader is not None:
             self.reader.cancel()
             try:
@@ -387,6 +440,10 @@ class ShardedStore:
     def listen(self, deliver) -> None:
         for shard in self.shards:
             shard.listen(deliver)
+
+    def named(self, name: str) -> None:
+        for shard in self.shards:
+            shard.named(name)
 
     async def ready(self) -> None:
         for shard in self.shards:

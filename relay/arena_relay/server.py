@@ -114,6 +114,10 @@ class Relay:
         self.members = set()
         self.name = secrets.token_hex(4)
         self.counter = 0
+        # A store shared with other relays is told this relay's name: the connections of a
+        # relay that died are then let out of their rooms' seats.
+        if hasattr(self.store, "named"):
+            self.store.named(self.name)
 
     def admit(self, path, _headers):
         """websockets' process_request: a connection beyond the limit is refused at once; a

@@ -12,7 +12,8 @@ exit status.
 - Redis killed mid-game and started again on its append-only file;
 - a flood, a screen that never reads and a half-open connection on one relay, while the
   rooms of the others go on;
-- a room the store has lost: each player told that it is gone (4004), not asked to try again.
+- a room the store has lost: each player told that it is gone (4004), not asked to try again;
+- a dead relay's screens let out of their seats (the room's watchers counted without them).
 
 Usage: many_test.py NATIVE_GAME [unittest options]; run by ctest (ctest --preset web)."""
 
@@ -182,6 +183,53 @@ class Many(unittest.IsolatedAsyncioTestCase):
         # Each player, back with its key, is told the room is gone, and stops.
         await asyncio.wait_for(self.closed(host, guest), TIMEOUT)
         self.assertEqual((host.closed, guest.closed), (4004, 4004))
+
+    async def test_a_dead_relays_screens_let_out_of_their_seats(self):
+        async def screen(n, message):
+            s = await websockets.connect(f"ws://127.0.0.1:{self.many.relays[n].port}")
+            await s.send(json.dumps(message))
+            return s
+
+        async def peers(s):
+            while True:
+                m = json.loads(await asyncio.wait_for(s.recv(), TIMEOUT))
+                if m["t"] == "peers":
+                    return m
+
+        host = await screen(0, {"t": "open"})
+        code = json.loads(await asyncio.wait_for(host.recv(), TIMEOUT))["room"]
+        watchers = [await screen(1, {"t": "join", "room": code}) for _ in range(2)]
+        for w in watchers:
+            await peers(w)
+        # The watchers' relay dies: once it is not heard of, a watcher joining counts alone.
+        name = await asyncio.to_thread(self.watchers_relay)
+        await asyncio.to_thread(self.many.kill, 1)
+        client = __import__("redis").Redis(host="127.0.0.1", port=self.many.redis.port)
+        try:
+            deadline = asyncio.get_running_loop().time() + TIMEOUT
+            while await asyncio.to_thread(client.exists, f"arena:relay:{name}"):
+                self.assertLess(asyncio.get_running_loop().time(), deadline)
+                await asyncio.sleep(0.2)
+        finally:
+            client.close()
+        late = await screen(2, {"t": "join", "room": code})
+        told = await peers(late)
+        self.assertEqual(told, {"t": "peers", "host": True, "guest": False, "watchers": 1})
+        await host.close()
+        await late.close()
+
+    def watchers_relay(self) -> str:
+        """The name of the relay of the room's watchers (their connections' ids begin with
+        it), from Redis."""
+        client = __import__("redis").Redis(host="127.0.0.1", port=self.many.redis.port)
+        try:
+            for key in client.scan_iter("arena:room:*"):
+                room = json.loads(client.hget(key, "room"))
+                for conn in room["watchers"]:
+                    return conn.split(".", 1)[0]
+        finally:
+            client.close()
+        raise AssertionError("no watcher in any room")
 
     async def closed(self, *them) -> None:
         while any(p.closed is None for p in them):

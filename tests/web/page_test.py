@@ -142,7 +142,8 @@ class Suite:
         return [] if slots[0]["health"] == 50 and slots[1] is None else [f"slots: {slots[:2]}"]
 
     def keyboard_leaves_terminal(self) -> list:
-        """Tab types a blank in the terminal, so Escape lets the keyboard out of it: Escape
+        """Tab types a blank in the terminal and Shift-Tab nothing (the focus stays), so
+        Escape lets the keyboard out of it: Escape
         then Shift-Tab reaches the control before it (Play a friend, above the terminal), Tab from
         there comes back, and the game still takes what is typed."""
         page = harness.Page(self.desktop, self.url)
@@ -152,6 +153,9 @@ class Suite:
                 "(document.activeElement.textContent || document.activeElement.tagName)"
         if page.js(where) != "terminal":
             problems.append(f"the page starts with focus on {page.js(where)!r}")
+        harness.press(self.desktop, Keys.SHIFT, Keys.TAB)
+        if page.js(where) != "terminal":
+            problems.append(f"Shift-Tab in the terminal moves the focus to {page.js(where)!r}")
         keys = ActionChains(self.desktop)
         keys.send_keys(Keys.ESCAPE).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT)
         keys.perform()
@@ -183,7 +187,8 @@ class Suite:
     def rules(self) -> list:
         problems = []
         for start in (self.url, (self.site / "index.html").as_uri()):
-            self.desktop.get(start)
+            # (A new game, which the way back is to show waiting.)
+            harness.Page(self.desktop, start).wait()
             link = self.desktop.find_element("link text", "Rules")
             link.click()
             # (Once the rules page has loaded: WebKit's click returns as the page begins.)
@@ -197,7 +202,10 @@ class Suite:
                 problems.append(f"{start}: Rules opens {self.desktop.current_url}: {text[:80]!r}")
                 continue
             self.desktop.find_element("link text", "Back to the game").click()
-            if not harness.Page(self.desktop, self.desktop.current_url).wait():
+            harness.wait_until(lambda: not self.desktop.execute_script(
+                "return location.pathname.endsWith('/rules.html')"), "the way back",
+                lambda: self.desktop.current_url)
+            if not harness.Page(self.desktop).wait():
                 problems.append(f"{start}: the way back shows no game")
         return problems
 

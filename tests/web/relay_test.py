@@ -183,8 +183,10 @@ def words_of_the_room(table, in_fight: bool) -> list:
 
 
 def computer_chosen(page) -> None:
-    """The computer's toggle on, for this tab's games alone (kept in its session)."""
-    page.driver.find_element("css selector", TOGGLE).click()
+    """The computer's toggle on, for this tab's games alone (kept in its session: on already
+    for a tab that played a case before)."""
+    if not page.js("return window.arenaVersus().on"):
+        page.driver.find_element("css selector", TOGGLE).click()
     harness.wait_until(lambda: page.js("return window.arenaVersus().on"), "the toggle on",
                        page.seen)
 
@@ -548,6 +550,22 @@ def room_on_a_phone(context, relay, screen, guest_browser) -> list:
                             f"{state['live']} answers live")
         problems += in_view(host, ["#answers .answers-caption"],
                             f"{screen.name}, the friend's turn")
+        # The same phone as a watcher of the room (the host's key forgotten): no control that
+        # would do nothing.
+        host.js("localStorage.clear()")
+        watcher = harness.Page(browser.driver, link)
+        harness.wait_until(lambda: room_state(watcher)["role"] == "watcher" and
+                           room_state(watcher)["waiting"], "the watcher", watcher.seen)
+        watcher.frames(2)
+        shown = watcher.js("""return ['#end-ask', '#keypad', '#keypad-ask',
+            '[data-action="undo"]', '#answers button', '[data-action="versus-computer"]',
+            '[data-action="play-friend"]'].filter((s) => [...document.querySelectorAll(s)]
+                .some((e) => e.getClientRects().length > 0))""")
+        if shown:
+            problems.append(f"{screen.name}: the watcher is offered {shown}")
+        if not room_state(watcher)["caption"].startswith("You are watching."):
+            problems.append(f"{screen.name}: the watcher's answers say "
+                            f"{room_state(watcher)['caption']!r}")
     finally:
         browser.quit()
     return problems

@@ -4,7 +4,7 @@
 // every other Ctrl or Meta shortcut (find, reload, copy, paste...) stays the browser's.
 // In the terminal Tab is typed and Shift-Tab types nothing ("", the key taken); elsewhere
 // Tab moves the focus. AltGr (Ctrl with Alt) types its characters in the terminal.
-export function keyData({ key, ctrlKey = false, metaKey = false, altKey = false,
+export function keyData({ key, code = "", ctrlKey = false, metaKey = false, altKey = false,
     shiftKey = false }, { terminal = false } = {}) {
     if (metaKey || (altKey && !(terminal && ctrlKey))) {
         return null;
@@ -18,7 +18,8 @@ export function keyData({ key, ctrlKey = false, metaKey = false, altKey = false,
     if (key === "Backspace") {
         return "\x7f";
     }
-    if (key === "Tab") {
+    // (WebKitGTK may name Shift-Tab's key "Unidentified"; its code is Tab.)
+    if (key === "Tab" || (key === "Unidentified" && code === "Tab")) {
         return terminal ? (shiftKey ? "" : "\t") : null;
     }
     // A printable key is named by the one character it types.

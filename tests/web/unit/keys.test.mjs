@@ -16,6 +16,7 @@ test("what a key types, in the terminal and elsewhere on the page", () => {
         [ctrl("d"), "\x04", "\x04"], [ctrl("D"), "\x04", "\x04"], [ctrl("u"), "\x15", "\x15"],
         // Tab types in the terminal, moves the focus elsewhere; Shift-Tab types nothing.
         [{ key: "Tab" }, "\t", null], [{ key: "Tab", shiftKey: true }, "", null],
+        [{ key: "Unidentified", code: "Tab", shiftKey: true }, "", null],
         // The page's: Escape leaves, arrows and function keys type nothing.
         [{ key: "Escape" }, null, null], [{ key: "ArrowDown" }, null, null],
         [{ key: "F5" }, null, null], [{ key: "Shift" }, null, null],
