@@ -645,7 +645,7 @@ def tests(args, context) -> list:
              for browser, screen in SCREENS]
     named += [(f"screens.undo.{screen.name}",
                functools.partial(suite.undo_to_the_prompt, browser, screen))
-              for browser, screen in SCREENS if screen is not harness.ZOOMED]
+              for browser, screen in SCREENS]
     named += [(f"screens.turn.{name}", functools.partial(suite.rotations, browser, sizes, typed))
               for name, browser, sizes, typed in ROTATIONS]
     named += [("screens.focus.tapped_key_then_hardware_enter", suite.tapped_key_then_enter),
