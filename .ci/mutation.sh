@@ -31,7 +31,7 @@ js() {
         cp web/package.json web/package-lock.json "$tools"
         (cd "$tools" && npm ci --no-audit --no-fund --loglevel=error)
     fi
-    modules=$(grep -ho 'from "\(\.\./\)*web/page/[a-z_]*\.js"' tests/web/unit/*.test.mjs |
+    modules=$(grep -ho 'from "\(\.\./\)*web/page/[a-z_/]*\.js"' tests/web/unit/*.test.mjs |
         sed 's|^from "\(\.\./\)*||; s|"$||' | sort -u | paste -sd, -)
     echo "== StrykerJS on ${modules//,/ }"
     ARENA_MUTATE=$modules ARENA_MUTATION_DIR=$out ARENA_NODE_MODULES=$PWD/$tools/node_modules \

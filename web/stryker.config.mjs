@@ -13,7 +13,7 @@ export default {
             "{{hookFile}}", "{{testFile}}"],
     },
     coverageAnalysis: "perTest",
-    mutate: (process.env.ARENA_MUTATE ?? "web/page/*.js").split(","),
+    mutate: (process.env.ARENA_MUTATE ?? "web/page/*/*.js").split(","),
     // Only the page's modules and their tests go into the sandboxes.
     ignorePatterns: ["/*", "!/web", "/web/*", "!/web/page", "!/tests", "/tests/*", "!/tests/web",
                      "/tests/web/*", "!/tests/web/unit"],

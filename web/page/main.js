@@ -39,33 +39,33 @@
 // The game's runtime comes as window.createArenaModule, from the script before this one.
 //
 // First, so that the game's module compiles while everything else is set up.
-import { gameModule } from "./game_module.js";
+import { gameModule } from "./game/game_module.js";
 
-import { createAnswers } from "./answers.js";
-import { createBoard } from "./board.js";
-import { CursorColumn } from "./cursor_column.js";
-import { createEndControl } from "./end_control.js";
-import { createFightStrip } from "./fight_strip.js";
-import { routeKeys } from "./focus.js";
-import { Game } from "./game.js";
-import { instantiateFrom } from "./game_bytes.js";
-import { createGameOver } from "./game_over.js";
-import { HeroRecipes } from "./hero_recipes.js";
-import { createHowToPlay } from "./how_to_play.js";
-import { createKeptSession } from "./kept_session.js";
-import { createKeypad } from "./keypad.js";
-import { LineDiscipline } from "./line_discipline.js";
-import { OutputFlow } from "./output_flow.js";
-import { createPageTurn } from "./page_turn.js";
-import { createPlayFriend } from "./play_friend.js";
-import { roomIn } from "./relay_room.js";
-import { installApp } from "./site_app.js";
-import { createTapGuard } from "./tap_guard.js";
-import { summary } from "./tally.js";
-import { createTerminalView } from "./terminal_view.js";
-import { watchTouch } from "./touch_mode.js";
-import { TurnGate, free, hold, mine } from "./turn_gate.js";
-import { createVersusComputer } from "./versus_computer.js";
+import { createAnswers } from "./answers/answers.js";
+import { createBoard } from "./board/board.js";
+import { CursorColumn } from "./terminal/cursor_column.js";
+import { createEndControl } from "./answers/end_control.js";
+import { createFightStrip } from "./board/fight_strip.js";
+import { routeKeys } from "./shell/focus.js";
+import { Game } from "./game/game.js";
+import { instantiateFrom } from "./game/game_bytes.js";
+import { createGameOver } from "./board/game_over.js";
+import { HeroRecipes } from "./kept/hero_recipes.js";
+import { createHowToPlay } from "./shell/how_to_play.js";
+import { createKeptSession } from "./kept/kept_session.js";
+import { createKeypad } from "./answers/keypad.js";
+import { LineDiscipline } from "./terminal/line_discipline.js";
+import { OutputFlow } from "./terminal/output_flow.js";
+import { createPageTurn } from "./game/page_turn.js";
+import { createPlayFriend } from "./versus/play_friend.js";
+import { roomIn } from "./versus/relay_room.js";
+import { installApp } from "./shell/site_app.js";
+import { createTapGuard } from "./answers/tap_guard.js";
+import { summary } from "./board/tally.js";
+import { createTerminalView } from "./terminal/terminal_view.js";
+import { watchTouch } from "./shell/touch_mode.js";
+import { TurnGate, free, hold, mine } from "./versus/turn_gate.js";
+import { createVersusComputer } from "./versus/versus_computer.js";
 
 const byId = (id) => document.getElementById(id);
 

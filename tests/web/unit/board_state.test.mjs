@@ -3,8 +3,8 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { BoardState } from "../../../web/page/board_state.js";
-import { fightLine } from "../../../web/page/game_over.js";
+import { BoardState } from "../../../web/page/board/board_state.js";
+import { fightLine } from "../../../web/page/board/game_over.js";
 
 const placed = (slot, race, heroClass, health = 50) => ({
     type: "heroPlaced", slot, race, class: heroClass, streinght: 12, agility: 4, magic: 4, health,

@@ -4,9 +4,9 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { HeroRecipes } from "../../../web/page/hero_recipes.js";
-import { summary, tally } from "../../../web/page/tally.js";
-import { TapRecord } from "../../../web/page/tap_guard.js";
+import { HeroRecipes } from "../../../web/page/kept/hero_recipes.js";
+import { summary, tally } from "../../../web/page/board/tally.js";
+import { TapRecord } from "../../../web/page/answers/tap_guard.js";
 
 // A hero built by one line a question: [kind, line] pairs (line null for none read), then the
 // slot placed.

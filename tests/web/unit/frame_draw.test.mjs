@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { frameDraw } from "../../../web/page/frame_draw.js";
+import { frameDraw } from "../../../web/page/board/frame_draw.js";
 
 // Steps: "change" (soon), "hold", "release", "frame" (the frames requested run). The count is
 // the drawings made.

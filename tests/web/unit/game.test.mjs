@@ -3,10 +3,10 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { CursorColumn } from "../../../web/page/cursor_column.js";
-import { Game } from "../../../web/page/game.js";
-import { LineDiscipline } from "../../../web/page/line_discipline.js";
-import { OutputFlow } from "../../../web/page/output_flow.js";
+import { CursorColumn } from "../../../web/page/terminal/cursor_column.js";
+import { Game } from "../../../web/page/game/game.js";
+import { LineDiscipline } from "../../../web/page/terminal/line_discipline.js";
+import { OutputFlow } from "../../../web/page/terminal/output_flow.js";
 
 const decoder = new TextDecoder();
 const encoder = new TextEncoder();

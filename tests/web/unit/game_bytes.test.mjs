@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { compileGame, instantiateFrom } from "../../../web/page/game_bytes.js";
+import { compileGame, instantiateFrom } from "../../../web/page/game/game_bytes.js";
 
 const bytes = Uint8Array.from([0, 97, 115, 109, 1, 0, 0, 0, 255, 128, 7]);
 const base64 = Buffer.from(bytes).toString("base64");

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { createGameOver, fightLine, reason } from "../../../web/page/game_over.js";
+import { createGameOver, fightLine, reason } from "../../../web/page/board/game_over.js";
 
 // Elements as far as the panel uses them, each shown as markup by html().
 class Element {

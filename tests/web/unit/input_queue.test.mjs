@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { InputQueue } from "../../../web/page/input_queue.js";
+import { InputQueue } from "../../../web/page/game/input_queue.js";
 
 const bytes = (text) => new TextEncoder().encode(text);
 const text = (array) => new TextDecoder().decode(array);

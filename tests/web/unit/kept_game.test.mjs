@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { KeptLines, codeIn, decode, encode, fragmentOf, limits, utf8Size }
-    from "../../../web/page/kept_game.js";
+    from "../../../web/page/kept/kept_game.js";
 
 test("what the line discipline sends is kept a line at a time", () => {
     const cases = [

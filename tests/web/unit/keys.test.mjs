@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { keyData } from "../../../web/page/keys.js";
+import { keyData } from "../../../web/page/terminal/keys.js";
 
 test("what a key types, in the terminal and elsewhere on the page", () => {
     const ctrl = (key) => ({ key, ctrlKey: true });

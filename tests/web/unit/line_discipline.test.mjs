@@ -2,9 +2,9 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { CursorColumn } from "../../../web/page/cursor_column.js";
-import { LineDiscipline } from "../../../web/page/line_discipline.js";
-import { TerminalScreen } from "../../../web/page/terminal_screen.js";
+import { CursorColumn } from "../../../web/page/terminal/cursor_column.js";
+import { LineDiscipline } from "../../../web/page/terminal/line_discipline.js";
+import { TerminalScreen } from "../../../web/page/terminal/terminal_screen.js";
 
 // Types each piece in turn (from column `start`); the echo of all and the lines sent.
 function typed(pieces, start = 0) {

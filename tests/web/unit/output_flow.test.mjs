@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { OutputFlow } from "../../../web/page/output_flow.js";
+import { OutputFlow } from "../../../web/page/terminal/output_flow.js";
 
 // A terminal whose writes wait until parse() takes them in, oldest first.
 function slowTerminal() {

@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { QuestionState } from "../../../web/page/question_state.js";
+import { QuestionState } from "../../../web/page/answers/question_state.js";
 
 const mainMenu = { type: "question", kind: "mainMenu", choices: [
     { answer: 1, text: "Add Hero to the Arena." }, { answer: 2, text: "Change Hero" },

@@ -6,7 +6,7 @@ import { test } from "node:test";
 import {
     RelayRoom, largest, lineText, mask, ownerOf, relayAddress, roomIn, roomLink, smallest,
     socketAddress, standIn, takesLine,
-} from "../../../web/page/relay_room.js";
+} from "../../../web/page/versus/relay_room.js";
 
 const code = "AbCdEfGhIjKlMnOpQrStUv";
 

@@ -3,8 +3,8 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { fontSizeFor, LARGEST_FONT, SMALLEST_FONT } from "../../../web/page/font_size.js";
-import { Taps } from "../../../web/page/taps.js";
+import { fontSizeFor, LARGEST_FONT, SMALLEST_FONT } from "../../../web/page/terminal/font_size.js";
+import { Taps } from "../../../web/page/answers/taps.js";
 
 test("the font follows the box's width, within its bounds", () => {
     for (const [width, size] of [[0, SMALLEST_FONT], [320, SMALLEST_FONT], [346, 12],

@@ -5,8 +5,8 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { Document, Element } from "./fake_dom.mjs";
-import { inside, listenForTaps } from "../../../web/page/taps.js";
-import { SettleRecord, createTapGuard, settleTime } from "../../../web/page/tap_guard.js";
+import { inside, listenForTaps } from "../../../web/page/answers/taps.js";
+import { SettleRecord, createTapGuard, settleTime } from "../../../web/page/answers/tap_guard.js";
 
 // A keypad of two keys side by side, and a key of its own outside it.
 function keypad() {

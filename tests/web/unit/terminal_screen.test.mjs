@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { TerminalScreen } from "../../../web/page/terminal_screen.js";
+import { TerminalScreen } from "../../../web/page/terminal/terminal_screen.js";
 
 // The lines as text and the cursor [line, cell].
 function shown(screen) {

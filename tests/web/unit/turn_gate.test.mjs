@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { TurnGate, free, hold, mine } from "../../../web/page/turn_gate.js";
+import { TurnGate, free, hold, mine } from "../../../web/page/versus/turn_gate.js";
 
 // A gate before a game that waits on a question when told, and stops waiting at each line
 // it is given (as the page's game does, at once).

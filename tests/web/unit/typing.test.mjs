@@ -2,9 +2,9 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { CursorColumn } from "../../../web/page/cursor_column.js";
-import { LineDiscipline } from "../../../web/page/line_discipline.js";
-import { Typing } from "../../../web/page/typing.js";
+import { CursorColumn } from "../../../web/page/terminal/cursor_column.js";
+import { LineDiscipline } from "../../../web/page/terminal/line_discipline.js";
+import { Typing } from "../../../web/page/game/typing.js";
 
 // pageTurn: the page's turn, given at once unless the test gives it.
 function typing({ slice, pageTurn = () => Promise.resolve() } = {}) {

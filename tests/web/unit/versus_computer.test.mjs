@@ -5,7 +5,7 @@ import { test } from "node:test";
 import { Element, Window } from "./fake_dom.mjs";
 import {
     VersusComputer, beat, createVersusComputer, playerOf, reasonOf, wordsOf,
-} from "../../../web/page/versus_computer.js";
+} from "../../../web/page/versus/versus_computer.js";
 
 // A computer on a timer that runs only when told, typing into a list.
 function computer() {

@@ -11,7 +11,7 @@
 
 // The relay's protocol, written once for the relay and the page: its patterns, the numbers a
 // line may hold, the close codes.
-import protocol from "../../relay/protocol.json" with { type: "json" };
+import protocol from "../../../relay/protocol.json" with { type: "json" };
 
 const whole = (pattern) => new RegExp(`^(?:${pattern})$`);
 

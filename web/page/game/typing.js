@@ -1,7 +1,7 @@
 // Typing: what the keyboard types (or a paste, or a tapped key) goes through the line
 // discipline in order, a long paste in slices with turns for the page between them; the echo
 // goes to the screen and the lines to the game (send).
-import { isSecondHalf } from "./line_discipline.js";
+import { isSecondHalf } from "../terminal/line_discipline.js";
 
 // Arrow, function and other keys arrive as escape sequences: none is typed.
 const escapeSequence = /\x1b(?:\[[0-?]*[ -\/]*[@-~]|O.|.)?/gs;

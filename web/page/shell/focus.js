@@ -2,7 +2,7 @@
 // while the focus is elsewhere on the page but on nothing that takes keys of its own (a link,
 // a button, a field), on the board say, go to the game all the same, and the terminal takes
 // the focus back for the next ones where the page has no keypad.
-import { keyData } from "./keys.js";
+import { keyData } from "../terminal/keys.js";
 
 const takesKeys = "a[href], button, input, select, textarea, summary, [contenteditable], " +
     "[role=button], [role=link], [role=textbox], [role=menuitem], [role=dialog]";
