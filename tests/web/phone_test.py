@@ -375,7 +375,19 @@ class Suite:
         """Each answer tapped twice at one point, 50, 150 or 400 ms apart: the first tap's move and
         nothing more (the second lands on the next question's answers, which came under the
         finger since), and the pressed state only on the control that acted. Then a tap
-        after the page's settle time on the answer that came there: it acts."""
+        after the page's settle time on the answer that came there: it acts. A machine so busy
+        that a pair of taps reaches the page past the settle time makes two taps of a hand's
+        of it, each acting, and the game goes where the plan does not: the plan begins again
+        on a new page (a few times, then what was seen stands)."""
+        for _ in range(3):
+            problems, slowed = self.double_tap_plan(size)
+            if not slowed:
+                break
+        return problems
+
+    def double_tap_plan(self, size: str) -> tuple:
+        """double_taps' plan on a new page: its problems, and whether it stopped at a pair of
+        taps that came past the settle time."""
         driver = self.phone
         resize(driver, SIZES[size])
         page = new_page(driver, self.url)
@@ -396,7 +408,7 @@ class Suite:
             gap = next(gaps) if taps == 2 else None
             before = page.js(STATE_JS)
             if before["question"]["kind"] != kind:
-                return problems + [f"the game asks {before['question']}, expected {kind}"]
+                return problems + [f"the game asks {before['question']}, expected {kind}"], False
             if taps == 1:
                 tap(driver, answer_selector(answer))
             else:
@@ -421,12 +433,12 @@ class Suite:
             watch = page.js("return window.doubleWatch")
             downs = watch["downs"]
             if len(downs) != 2:
-                return problems + [f"{len(downs)} presses seen for a double tap on {answer}"]
+                return problems + [f"{len(downs)} presses seen for a double tap on {answer}"], \
+                    False
             apart = downs[1] - downs[0]
             if apart >= page.js("return window.arenaSettleTime"):
-                # A machine this busy made two slow taps of it: each acts, as a hand's would.
                 print(f"     {kind}: the taps came {apart:.0f} ms apart, past the settle time")
-                continue
+                return problems, True
             problems += [f"{p} ({apart:.0f} ms apart, tapped {gap * 1000:.0f} ms apart)"
                          for p in self.one_move(before, after, answer)]
             if any(p != acted for p in watch["pressed"]):
@@ -441,7 +453,7 @@ class Suite:
                 len(after["lines"]) != len(before["lines"]) + 1:
             problems.append(f"a slow second tap at {before['question']} left the lines "
                             f"{before['lines'][-2:]} as {after['lines'][-3:]}")
-        return problems
+        return problems, False
 
     def builds(self) -> list:
         """Each build is a hero in four taps; See Heroes shows what the keys would have
