@@ -35,21 +35,22 @@ def port(text: str) -> int:
     return value
 
 
-def whole(text: str) -> int:
+def integer(text: str) -> int:
     try:
-        value = int(text, 10)
+        return int(text, 10)
     except ValueError:
         raise argparse.ArgumentTypeError(f"{text!r} is not a whole number") from None
+
+
+def whole(text: str) -> int:
+    value = integer(text)
     if value < 0:
         raise argparse.ArgumentTypeError(f"{text!r} is below 0")
     return value
 
 
 def at_least_one(text: str) -> int:
-    try:
-        value = int(text, 10)
-    except ValueError:
-        raise argparse.ArgumentTypeError(f"{text!r} is not a whole number") from None
+    value = integer(text)
     if value < 1:
         raise argparse.ArgumentTypeError(f"{text!r} is below 1")
     return value

@@ -116,15 +116,7 @@ def inside(box, width, height) -> bool:
 def tap(driver, selector: str) -> None:
     """A finger's tap on the middle of the element, which must be on the screen as it is
     (a player does not scroll to find it)."""
-    box = driver.execute_script(
-        "const e = document.querySelector(arguments[0]);"
-        "if (!e || !e.getClientRects().length) { return null; }"
-        "const r = e.getBoundingClientRect();"
-        "return [r.left + r.width / 2, r.top + r.height / 2, r.bottom <= innerHeight];",
-        selector)
-    if box is None or not box[2]:
-        raise AssertionError(f"nothing to tap on the screen at {selector} ({box})")
-    harness.tap(driver, (box[0], box[1]))
+    harness.tap(driver, on_screen(driver, selector))
 
 
 def on_screen(driver, selector: str) -> tuple:
