@@ -88,10 +88,12 @@ export function createTapGuard(document) {
     const idle = new Set();
     const rects = () => new Map(Array.from(document.querySelectorAll(controls),
                                            (c) => [c, c.getBoundingClientRect()]));
+    // A press counts from when the finger went down (its event's time), not from when a busy
+    // page got to it.
     const onDown = (event) => {
         const control = controlAt(event.target);
         if (fingers.has(event.pointerType)
-            && !settle.press(now(), control, event.clientX, event.clientY, rects)) {
+            && !settle.press(event.timeStamp, control, event.clientX, event.clientY, rects)) {
             // Nothing for this press: no key of the page's sees it, no focus, no click.
             idle.add(event.pointerId);
             event.preventDefault();
