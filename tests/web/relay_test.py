@@ -191,10 +191,11 @@ def computer_chosen(page) -> None:
                        page.seen)
 
 
-def whole_game(context, browsers, relay_program) -> list:
-    relay = Relay(program=relay_program)
+def with_relay(program: str, test) -> list:
+    """test(relay) against a relay of its own, started for it and stopped after it."""
+    relay = Relay(program=program)
     try:
-        return play(context, browsers, relay)
+        return test(relay)
     finally:
         relay.stop()
 
@@ -371,14 +372,6 @@ def all_typed(page, count: int) -> list:
         f"typed ahead, {state['lines']} lines of {count} arrived"]
 
 
-def full_speed(context, browsers, relay_program) -> list:
-    relay = Relay(program=relay_program)
-    try:
-        return typed_at_full_speed(context, browsers, relay)
-    finally:
-        relay.stop()
-
-
 def typed_at_full_speed(context, browsers, relay) -> list:
     """The host types the heroes ahead in one go, a build tapped in the middle, and the
     friend's answers come by the friend's keyboard the moment its own game asks, before the
@@ -427,14 +420,6 @@ def typed_at_full_speed(context, browsers, relay) -> list:
         problems += [f"{role}: {p}" for p in harness.compare(page.screen(), page.exit_status(),
                                                              native, status)]
     return problems
-
-
-def room_keys(context, browsers, relay_program) -> list:
-    relay = Relay(program=relay_program)
-    try:
-        return keys_in_a_room(context, browsers, relay)
-    finally:
-        relay.stop()
 
 
 def keys_in_a_room(context, browsers, relay) -> list:
@@ -510,15 +495,6 @@ def in_view(page, selectors: list, when: str) -> list:
     places = page.js(PLACES_JS, selectors)
     return [f"{when}: {s} at {p}" for s, p in zip(selectors, places)
             if p is None or not p["inView"]]
-
-
-def on_phones(context, relay_program, guest_browser) -> list:
-    relay = Relay(program=relay_program)
-    try:
-        return [p for screen in harness.PHONES
-                for p in room_on_a_phone(context, relay, screen, guest_browser)]
-    finally:
-        relay.stop()
 
 
 def room_on_a_phone(context, relay, screen, guest_browser) -> list:
@@ -762,13 +738,16 @@ def tests(args, context):
     for browser, engine in zip(browsers, engines):
         browser.engine = engine
     yield f"two browsers and a watcher through the relay ({', '.join(engines)})", \
-        lambda: whole_game(context, browsers, args.relay)
+        lambda: with_relay(args.relay, lambda relay: play(context, browsers, relay))
     yield "typed at full speed, a build among it, and the friend's keys", \
-        lambda: full_speed(context, browsers, args.relay)
+        lambda: with_relay(args.relay,
+                           lambda relay: typed_at_full_speed(context, browsers, relay))
     yield "keys in a room: Enter alone, a minus sign, a second tab", \
-        lambda: room_keys(context, browsers, args.relay)
+        lambda: with_relay(args.relay, lambda relay: keys_in_a_room(context, browsers, relay))
     yield "the room on a phone: its controls and news in view", \
-        lambda: on_phones(context, args.relay, BROWSERS[1])
+        lambda: with_relay(args.relay, lambda relay: [
+            p for screen in harness.PHONES
+            for p in room_on_a_phone(context, relay, screen, BROWSERS[1])])
     yield "hostile: a host's page claims the guest's question", \
         lambda: host_claims_the_guests_question(context, BROWSERS[1].driver)
     yield "a room gone: said, no more tries, the player's own game back", \
