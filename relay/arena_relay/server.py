@@ -267,12 +267,20 @@ class Relay:
                 pass
 
     def deliver(self, code: str, out: list) -> None:
-        """What a change of room `code` says, to this relay's screens in it."""
+        """What a change of room `code` says, to this relay's screens in it: each message a
+        dict, or its JSON made already (a str), the same text sent to every screen."""
         screens = self.local.get(code)
         if not screens:
             return
+        # A close to every screen is the room's end for this relay (ended, gone, or the store
+        # lost): the store has let go of the room itself.
+        ended = False
         for to, message in out:
-            text = None if "close" in message else dumps(message)
+            if isinstance(message, str):
+                text, welcome = message, False
+            else:
+                text = None if "close" in message else dumps(message)
+                welcome = to.startswith("conn:") and message.get("t") == "welcome"
             for member in list(screens):
                 if not self.addressed(member, to):
                     continue
@@ -280,14 +288,16 @@ class Relay:
                     screens.discard(member)
                     member.code = None
                     member.close(message["close"], message["why"])
+                    ended = ended or to == "all"
                     continue
-                if to.startswith("conn:") and message.get("t") == "welcome":
+                if welcome:
                     member.welcomed, member.role = True, message["role"]
                 if member.welcomed:
                     member.push(text)
         if not screens:
             self.local.pop(code, None)
-            asyncio.ensure_future(self.store.unwatch(code))
+            if not ended:
+                asyncio.ensure_future(self.store.unwatch(code))
 
     @staticmethod
     def addressed(member: Member, to: str) -> bool:
