@@ -28,15 +28,14 @@ class Error(Exception):
 def encode(args) -> bytes:
     parts = [b"*%d\r\n" % len(args)]
     for arg in args:
-        if isinstance(arg, str):
+        kind = type(arg)
+        if kind is str:
             arg = arg.encode()
-        elif isinstance(arg, bool):
-            raise TypeError("a Redis argument is text, bytes or a number")
-        elif isinstance(arg, (int, float)):
+        elif kind is int or kind is float:
             arg = repr(arg).encode()
-        parts.append(b"$%d\r\n" % len(arg))
-        parts.append(arg)
-        parts.append(b"\r\n")
+        elif kind is not bytes:
+            raise TypeError("a Redis argument is text, bytes or a number")
+        parts += (b"$%d\r\n" % len(arg), arg, b"\r\n")
     return b"".join(parts)
 
 

@@ -14,6 +14,7 @@ import socket as sockets
 import time
 
 import websockets
+from websockets.frames import OP_TEXT
 
 from .limits import Limits
 from .protocol import CLOSE, is_code, is_token
@@ -36,6 +37,11 @@ class Member:
         self.budget = [limits.burst, clock()]
         self.queue = collections.deque()
         self.queued = 0
+        # A message taken from the queue and not yet written.
+        self.sending = False
+        # The library's own write of one frame, where it has one (websockets' legacy
+        # connection): a message that cannot wait goes out at once through it.
+        self.write_now = getattr(socket, "write_frame_sync", None)
         self.ready = asyncio.Event()
         self.gone = False
         self.closed = None
@@ -46,10 +52,16 @@ class Member:
         if self.gone:
             return
         transport = self.socket.transport
-        behind = self.queued + len(text) + (transport.get_write_buffer_size()
-                                            if transport is not None else 0)
+        buffered = transport.get_write_buffer_size() if transport is not None else 0
+        behind = self.queued + len(text) + buffered
         if behind > self.limits.queue_bytes:
             self.let_go()
+            return
+        if buffered == 0 and not self.queue and not self.sending \
+                and self.write_now is not None and self.socket.state.name == "OPEN":
+            # Nothing before it, and the socket takes it now: written at once, as the writer
+            # would (its send would not wait), without waking it.
+            self.write_now(True, OP_TEXT, text.encode())
             return
         self.queue.append(text)
         self.queued += len(text)
@@ -64,10 +76,13 @@ class Member:
                     continue
                 text = self.queue.popleft()
                 self.queued -= len(text)
+                self.sending = True
                 try:
                     await asyncio.wait_for(self.socket.send(text), self.limits.send_timeout)
                 except asyncio.TimeoutError:
                     self.let_go()
+                finally:
+                    self.sending = False
         except websockets.ConnectionClosed:
             self.gone = True
 
