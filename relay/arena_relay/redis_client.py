@@ -55,7 +55,10 @@ class Reader:
             reply, at = self.parse(self.at)
         except IndexError:
             return False
-        if at > 65536:
+        if at == len(self.buffer):
+            self.buffer.clear()
+            at = 0
+        elif at > 65536:
             del self.buffer[:at]
             at = 0
         self.at = at
