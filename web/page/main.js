@@ -50,6 +50,7 @@ import { routeKeys } from "./shell/focus.js";
 import { Game } from "./game/game.js";
 import { instantiateFrom } from "./game/game_bytes.js";
 import { createGameOver } from "./board/game_over.js";
+import { GameState } from "./board/game_state.js";
 import { HeroRecipes } from "./kept/hero_recipes.js";
 import { createHowToPlay } from "./shell/how_to_play.js";
 import { createKeptSession } from "./kept/kept_session.js";
@@ -68,6 +69,8 @@ import { TurnGate, free, hold, mine } from "./versus/turn_gate.js";
 import { createVersusComputer } from "./versus/versus_computer.js";
 
 const byId = (id) => document.getElementById(id);
+// The game as its events left it, read by every part below.
+const state = new GameState();
 
 // A touch page (the keypad, no focus for the terminal's text box) where the main pointer is
 // a finger; told to the parts below once they exist.
@@ -100,7 +103,7 @@ const relayRoom = createPlayFriend(byId("room"), {
     lineTyped: () => discipline.text,
     lines: () => session.lines,
     playLines: (lines) => session.play(lines),
-    state: () => window.arenaState(),
+    state,
     enterRoom: (code) => session.enterRoom(code),
     onChange: () => turnChanged(),
 });
@@ -132,11 +135,11 @@ function focusGame() {
     }
 }
 const board = createBoard(byId("slots"), byId("fight"), byId("fight-news"),
-                          { playerOf: (slot) => playerOf(slot) });
+                          { state, playerOf: (slot) => playerOf(slot) });
 // Who plays which fighter: the room's players, else the computer and the player.
-const playerOf = (slot) => relayRoom.playerOf(slot, board.state().fight) ?? versus.playerOf(slot);
-const strip = createFightStrip(byId("fight-strip"), { playerOf });
-const answers = createAnswers(byId("answers"), type, { onTapped: focusGame,
+const playerOf = (slot) => relayRoom.playerOf(slot) ?? versus.playerOf(slot);
+const strip = createFightStrip(byId("fight-strip"), { state, playerOf });
+const answers = createAnswers(byId("answers"), type, { state, onTapped: focusGame,
                                                        oneLineAQuestion: () => gate.turn !== free });
 const keypad = createKeypad(byId("keypad"), type, byId("keypad-ask"));
 const endControl = createEndControl(byId("end-ask"), byId("end-confirm"), {
@@ -145,9 +148,10 @@ const endControl = createEndControl(byId("end-ask"), byId("end-confirm"), {
     done: focusGame,
 });
 const howToPlay = createHowToPlay(byId("how-to-open"), byId("how-to"), { done: focusGame });
-const recipes = new HeroRecipes();
+const recipes = new HeroRecipes({ game: state });
 const versus = createVersusComputer(document.querySelector('[data-action="versus-computer"]'),
     byId("versus-who"), (data) => game.type(data), {
+        state,
         onToggle: () => {
             strip.refresh();
             turnChanged();
@@ -175,7 +179,7 @@ function turnChanged() {
     if (!turnsReady) {
         return;
     }
-    versus.inRoom(relayRoom.whoPlays(board.state().fight));
+    versus.inRoom(relayRoom.whoPlays());
     gate.set(turnNow());
     const idle = String(gate.others);
     if (document.documentElement.dataset.turnIdle !== idle) {
@@ -200,7 +204,7 @@ term.onData(type);
 const session = createKeptSession(window, {
     box: byId("kept"),
     ready: () => game.module !== null,
-    result: () => summary(board.fights()),
+    result: () => summary(state.fights),
     ahead: () => game.typing.aheadLines(),
     room: roomIn(window.location),
     leaveRoom: () => relayRoom.leave(),
@@ -254,20 +258,22 @@ function restored() {
 
 game.listen({
     replaced() {
+        state.replaced();
         window.arenaExitStatus = null;
         gameOver.hide();
         session.controls.placeControls(null);
     },
     start() {
+        state.start();
         window.arenaExitStatus = null;
         showKeypad(true);
         gameOver.hide();
         session.controls.placeControls(null);
         endControl.enabled = true;
-        board.reset();
-        strip.reset();
-        answers.reset();
-        recipes.reset();
+        board.start();
+        strip.start();
+        answers.start();
+        recipes.start();
         versus.start();
         gate.clear();
         turnChanged();
@@ -281,17 +287,14 @@ game.listen({
         column.reset();
     },
     event(event) {
+        state.event(event);
         board.event(event);
         strip.event(event);
-        answers.event(event);
         versus.event(event);
-        if (event.type === "question") {
-            recipes.question(event.kind);
-        } else if (event.type === "heroPlaced") {
-            recipes.placed(event.slot);
-        }
+        recipes.event(event);
     },
     read(text) {
+        state.read(text);
         recipes.read(text);
         versus.read(text);
     },
@@ -301,10 +304,12 @@ game.listen({
         relayRoom.sent(line);
     },
     inputEnded() {
+        state.inputEnded();
         board.inputEnded();
         strip.inputEnded();
     },
     waiting(waiting) {
+        state.waiting(waiting);
         window.arenaWaiting = waiting;
         answers.waiting(waiting);
         versus.waiting(waiting);
@@ -322,6 +327,7 @@ game.listen({
     },
     ended: (unread) => session.ended(unread),
     over(status) {
+        state.over(status);
         window.arenaExitStatus = status;
         showKeypad();
         restored();
@@ -331,7 +337,7 @@ game.listen({
         versus.over();
         board.over();
         strip.over();
-        gameOver.show(status, board.fights(),
+        gameOver.show(status, structuredClone(state.fights),
                       { ended, canRematch: recipes.rematch() !== null, focus: !view.touch });
         session.controls.placeControls(gameOverPanel.querySelector('[data-action="rematch"]'));
         relayRoom.over();
@@ -340,7 +346,7 @@ game.listen({
 });
 
 window.arenaType = type;
-window.arenaState = () => ({ ...board.state(), question: answers.question() });
+window.arenaState = () => state.snapshot();
 window.arenaStrip = () => strip.state();
 window.arenaLines = () => session.lines;
 window.arenaShareLink = session.shareLink;

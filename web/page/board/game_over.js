@@ -5,7 +5,7 @@ import { tally, wins } from "./tally.js";
 const reasons = { 0: "You chose Exit.", 1: "The input ended." };
 const endedHere = "You ended the game.";
 
-// One fight of the game in words: [the pair, how it ended]. fight: as BoardState keeps them.
+// One fight of the game in words: [the pair, how it ended]. fight: as GameState keeps them.
 export function fightLine(fight) {
     const side = (slot, kind) => (kind ? `slot ${slot} ${kind}` : `slot ${slot}`);
     const pair = fight.kinds
