@@ -82,6 +82,8 @@ export function createPlayFriend(box, page) {
     let idle = null;
     // Connections made, for scripts and tests.
     let connects = 0;
+    // A game has started on this page.
+    let begun = false;
     // The game as it is: waiting on a line, over.
     const now = { waiting: false, over: false };
 
@@ -418,11 +420,12 @@ export function createPlayFriend(box, page) {
         // For scripts and tests.
         state: () => ({ role: room.role, turn: turn(), connects, ended, wait: room.wait,
                         claimed: room.claimed, status: status.hidden ? "" : status.textContent }),
-        // The game plays: a room in the page's address is joined.
+        // The first game plays: a room in the page's address is joined.
         start() {
-            if (joining !== null && socket === null && ended === null) {
+            if (!begun && joining !== null && socket === null && ended === null) {
                 connect(null);
             }
+            begun = true;
         },
         // Back to the player's own game: this screen leaves the room.
         leave() {
