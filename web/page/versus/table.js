@@ -16,8 +16,11 @@ const computerChoosing = "The computer is choosing\u2026";
 // before it is seated is taken when it is.
 export function createTable(root) {
     let seats = null;
-    let gate = null;
     let shown = null;
+    // Keys typed before the table is seated wait for it.
+    const gate = new TurnGate({ pass: (text) => seats.pass(text),
+                                told: (words, text) => seats.told(words, text) });
+    gate.set(hold);
 
     // Whose turn it is, for the keys and the answers: another's (its words), the player's own
     // ("mine"), keys held until it is known ("hold"), or nobody else at the table ("free").
@@ -61,7 +64,6 @@ export function createTable(root) {
     return {
         seat(given) {
             seats = given;
-            gate = new TurnGate({ pass: given.pass, told: given.told });
             shown = `${given.room.state().role} ${given.computer.state().on}`;
             changed();
         },
@@ -71,7 +73,7 @@ export function createTable(root) {
         },
         // Whether typing gives the game one line a question (another is at the table).
         get oneLineAQuestion() {
-            return gate !== null && gate.turn !== free;
+            return gate.turn !== free;
         },
         changed,
         start() {
