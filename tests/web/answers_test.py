@@ -163,21 +163,15 @@ def tapped_session(plan: list, bonuses: list) -> list:
         lines.append(next(cycle) if question["kind"] == "bonus" else plan.pop(0))
 
 
-class Suite:
-    def __init__(self, desktop, phone, url, game, cases):
-        self.browsers = {"desktop": desktop, "phone": phone}
-        self.url, self.game, self.cases = url, game, cases
-        self.menus = menu_texts(game)
+class Suite(harness.Suite):
+    # A phone's touch screen and its sizes, as Chromium emulates them.
+    CHROMIUM_ONLY = ("answers.taps.", "answers.tap_counts", "answers.layout.")
 
-    @property
-    def desktop(self):
-        return self.browsers["desktop"].driver
+    def __init__(self, args, context, browsers):
+        super().__init__(args, context, browsers)
+        self.menus = menu_texts(self.game)
 
-    @property
-    def phone(self):
-        return self.browsers["phone"].driver
-
-    def page(self, driver) -> harness.Page:
+    def watched(self, driver) -> harness.Page:
         page = harness.Page(driver, self.url)
         page.js(WATCH_JS)
         return page
@@ -198,12 +192,12 @@ class Suite:
 
     def questions(self, case_name: str) -> list:
         case = self.cases / f"{case_name}.in"
-        chunks = harness.typed_chunks(case.read_bytes())
+        chunks = harness.session(self.cases, case_name)
         model = arena_model.Model([c.rstrip("\n" + harness.CTRL_D) for c in chunks]).run()
         problems = model_problems(model, case.with_suffix(".out").read_text(errors="replace"))
         if problems:
             return problems
-        page = self.page(self.desktop)
+        page = self.watched(self.driver("desktop"))
 
         def check(i: int, expected: dict) -> list:
             question = model.questions[i]
@@ -223,11 +217,11 @@ class Suite:
 
     def tap_keys(self, keys: list) -> None:
         # Where the question's answers are buttons, the keypad is asked for first.
-        if keys and self.phone.execute_script(
+        if keys and self.driver("phone").execute_script(
                 "return document.getElementById('keypad').hidden"):
-            harness.tap(self.phone, '[data-action="keypad"]')
+            harness.tap(self.driver("phone"), '[data-action="keypad"]')
         for key in keys:
-            harness.tap(self.phone, f'#keypad button[data-key="{key}"]')
+            harness.tap(self.driver("phone"), f'#keypad button[data-key="{key}"]')
 
     def taps(self, plan: list, bonuses: list, counts: dict = None) -> list:
         """The session played on a phone by taps: an answer's button wherever there is one,
@@ -235,7 +229,7 @@ class Suite:
         lines = tapped_session(plan, bonuses)
         typed = [line.split(">")[-1] for line in lines]
         model = arena_model.Model(typed).run()
-        page = self.page(self.phone)
+        page = self.watched(self.driver("phone"))
         problems, tally = [], []
         for i, line in enumerate(lines):
             if not page.wait():
@@ -253,7 +247,7 @@ class Suite:
                 self.tap_keys(list(answer) + ["Enter"])
                 taps = len(answer) + 1
             elif any(n == int(answer) for n, _ in shown["buttons"]):
-                harness.tap(self.phone, f'#answers button[data-answer="{answer}"]')
+                harness.tap(self.driver("phone"), f'#answers button[data-answer="{answer}"]')
                 taps = 1
                 focus = page.js(FOCUS_JS)
                 if focus.startswith("answer"):
@@ -298,14 +292,14 @@ class Suite:
         """On a desktop: answers clicked with the mouse leave the focus in the terminal, so
         typed lines go on to the game; an answer chosen from the keyboard (Escape, Tab,
         Enter) types once and gives the focus back to the terminal."""
-        page = self.page(self.desktop)
+        page = self.watched(self.driver("desktop"))
         problems = []
 
         def click(answer: str, last: bool = False) -> None:
             page.wait()
-            button = self.desktop.find_element("css selector",
-                                               f'#answers button[data-answer="{answer}"]')
-            ActionChains(self.desktop).click(button).perform()
+            button = self.driver("desktop").find_element(
+                "css selector", f'#answers button[data-answer="{answer}"]')
+            ActionChains(self.driver("desktop")).click(button).perform()
             focus = page.js(FOCUS_JS)
             # Exit ends the game, and New game takes the focus.
             if focus != "terminal" and not last:
@@ -313,7 +307,7 @@ class Suite:
 
         def keys(*typed: str) -> None:
             page.wait()
-            ActionChains(self.desktop).send_keys(*typed).perform()
+            ActionChains(self.driver("desktop")).send_keys(*typed).perform()
 
         click("2")
         keys("5", Keys.ENTER)
@@ -325,7 +319,7 @@ class Suite:
         keys(Keys.ESCAPE, Keys.TAB)
         if page.js("return document.activeElement.dataset.answer") != "1":
             problems.append(f"Escape, Tab reach {page.js(FOCUS_JS)}, not the first answer")
-        ActionChains(self.desktop).send_keys(Keys.ENTER).perform()
+        ActionChains(self.driver("desktop")).send_keys(Keys.ENTER).perform()
         page.wait()
         if page.js(FOCUS_JS) != "terminal":
             problems.append(f"after an answer by the keyboard the focus is on {page.js(FOCUS_JS)}")
@@ -342,11 +336,11 @@ class Suite:
     def layout(self, name: str, screen: harness.Screen) -> list:
         """At each kind of question the answers are all on the screen, without scrolling,
         none sideways, each at least 44 px tall on touch."""
-        driver = self.phone if screen.mobile else self.desktop
+        driver = self.driver("phone") if screen.mobile else self.driver("desktop")
         if screen.mobile:
             harness.emulate(driver, screen)
         try:
-            page = self.page(driver)
+            page = self.watched(driver)
             lines = ["1", "1", "1", "8", "2", "2", "3", "2", "2", "6", "4", "3", "2", "1", "3"]
             seen, problems = set(), []
             for line in lines + ["4"]:
@@ -397,41 +391,36 @@ class Suite:
         for moment, lines in (("class", ["1", "1"]), ("bonus", ["1", "1", "1", "8", "2", "1",
                                                                  "3", "1", "6", "4", "3", "2",
                                                                  "1", "2"])):
-            for device, driver in (("desktop", self.desktop), ("phone", self.phone)):
+            for device in ("desktop", "phone"):
+                driver = self.driver(device)
                 page = harness.Page(driver, self.url)
                 page.play([line + "\n" for line in lines], end=False)
                 page.wait()
                 page.frames(30)
                 driver.save_screenshot(str(folder / f"web-answers-{moment}-{device}.png"))
 
+    def tests(self) -> list:
+        if self.args.screenshots:
+            self.screenshots(pathlib.Path(self.args.screenshots))
+            return []
+        named = [(f"answers.question.{name}", functools.partial(self.questions, name))
+                 for name, _ in QUESTION_SESSIONS]
+        named += [(f"answers.taps.{name}", functools.partial(self.taps, plan, bonuses))
+                  for name, _, plan, bonuses in TAP_SESSIONS[1:]]
+        named += [("answers.tap_counts", self.tap_counts),
+                  ("answers.desktop_mouse_and_keys", self.desktop_mouse_and_keys)]
+        named += [(f"answers.layout.{name}", functools.partial(self.layout, name, screen))
+                  for name, screen in (("phone_390x844", harness.PHONE),
+                                        ("phone_360x640", harness.SMALL_PHONE),
+                                        ("phone_sideways_844x390", harness.SIDEWAYS),
+                                        ("desktop_1280x800", harness.DESKTOP))]
+        return named
+
 
 DESKTOP_BROWSER = harness.Browser("desktop", harness.DESKTOP.size)
 PHONE_BROWSER = harness.Browser("phone", setup=harness.touch_screen(harness.PHONE))
 
 
-def tests(args, context) -> list:
-    suite = Suite(DESKTOP_BROWSER, PHONE_BROWSER, context.url, context.game, context.cases)
-    if args.screenshots:
-        suite.screenshots(pathlib.Path(args.screenshots))
-        return []
-    named = [(f"answers.question.{name}", functools.partial(suite.questions, name))
-             for name, _ in QUESTION_SESSIONS]
-    named += [(f"answers.taps.{name}", functools.partial(suite.taps, plan, bonuses))
-              for name, _, plan, bonuses in TAP_SESSIONS[1:]]
-    named += [("answers.tap_counts", suite.tap_counts),
-              ("answers.desktop_mouse_and_keys", suite.desktop_mouse_and_keys)]
-    named += [(f"answers.layout.{name}", functools.partial(suite.layout, name, screen))
-              for name, screen in (("phone_390x844", harness.PHONE),
-                                    ("phone_360x640", harness.SMALL_PHONE),
-                                    ("phone_sideways_844x390", harness.SIDEWAYS),
-                                    ("desktop_1280x800", harness.DESKTOP))]
-    return harness.in_engine(named, context.engine, CHROMIUM_ONLY)
-
-
-# A phone's touch screen and its sizes, as Chromium emulates them.
-CHROMIUM_ONLY = ("answers.taps.", "answers.tap_counts", "answers.layout.")
-
-
 if __name__ == "__main__":
-    sys.exit(harness.main(__doc__, [DESKTOP_BROWSER, PHONE_BROWSER], tests,
-                          [("--screenshots", {})]))
+    sys.exit(Suite.run(__doc__, {"desktop": DESKTOP_BROWSER, "phone": PHONE_BROWSER},
+                       [("--screenshots", {})]))

@@ -191,17 +191,9 @@ class Recorder(arena_model.Model):
                 "fights": json.loads(json.dumps(self.fights))}
 
 
-class Suite:
-    def __init__(self, desktop, phones, url, game, site, cases, axe_source):
-        self.browsers = {"desktop": desktop, **phones}
-        self.url, self.game, self.site, self.cases = url, game, site, cases
-        self.axe_source = axe_source
-
-    def driver(self, name: str):
-        return self.browsers[name].driver
-
-    def page(self, name: str = "desktop") -> harness.Page:
-        return harness.Page(self.driver(name), self.url)
+class Suite(harness.Suite):
+    # Phones' touch screens and sizes, as Chromium emulates them.
+    CHROMIUM_ONLY = ("board.how_to_play.390.", "board.rules.", "board.axe.390")
 
     def session(self, lines_of) -> list:
         lines = lines_of(self.cases)
@@ -429,6 +421,22 @@ class Suite:
             problems.append(f"the rules page is {width} px wide in {window} px")
         return problems
 
+    def tests(self) -> list:
+        named = [(f"board.fight.{name}", functools.partial(self.session, lines))
+                 for name, _, lines in SESSIONS]
+        named += [("board.badges", self.badges), ("board.bar_moves", self.bar_moves),
+                  ("board.game_over_list", self.game_over_list)]
+        named += [(f"board.how_to_play.{browser}.{close}",
+                   functools.partial(self.how_to_play, browser, close))
+                  for browser in ("desktop", "390") for close in ("escape", "button", "beside")]
+        named.append(("board.how_to_play.desktop.keyboard",
+                      functools.partial(self.how_to_play, "desktop", "keyboard")))
+        named += [(f"board.rules.{phone_name}", functools.partial(self.rules, phone_name))
+                  for phone_name in PHONES]
+        named += [(f"board.axe.{browser}", functools.partial(self.accessibility, browser))
+                  for browser in ("desktop", "390")]
+        return named
+
 
 DESKTOP_BROWSER = harness.Browser("board-desktop", harness.DESKTOP.size)
 PHONE_BROWSERS = {name: harness.Browser(f"board-phone-{name}",
@@ -436,29 +444,5 @@ PHONE_BROWSERS = {name: harness.Browser(f"board-phone-{name}",
                   for name, screen in PHONES.items()}
 
 
-def tests(args, context) -> list:
-    suite = Suite(DESKTOP_BROWSER, PHONE_BROWSERS, context.url, context.game, context.site,
-                  context.cases, pathlib.Path(args.axe).read_text())
-    named = [(f"board.fight.{name}", functools.partial(suite.session, lines))
-             for name, _, lines in SESSIONS]
-    named += [("board.badges", suite.badges), ("board.bar_moves", suite.bar_moves),
-              ("board.game_over_list", suite.game_over_list)]
-    named += [(f"board.how_to_play.{browser}.{close}",
-               functools.partial(suite.how_to_play, browser, close))
-              for browser in ("desktop", "390") for close in ("escape", "button", "beside")]
-    named.append(("board.how_to_play.desktop.keyboard",
-                  functools.partial(suite.how_to_play, "desktop", "keyboard")))
-    named += [(f"board.rules.{phone_name}", functools.partial(suite.rules, phone_name))
-              for phone_name in PHONES]
-    named += [(f"board.axe.{browser}", functools.partial(suite.accessibility, browser))
-              for browser in ("desktop", "390")]
-    return harness.in_engine(named, context.engine, CHROMIUM_ONLY)
-
-
-# Phones' touch screens and sizes, as Chromium emulates them.
-CHROMIUM_ONLY = ("board.how_to_play.390.", "board.rules.", "board.axe.390")
-
-
 if __name__ == "__main__":
-    sys.exit(harness.main(__doc__, [DESKTOP_BROWSER, *PHONE_BROWSERS.values()], tests,
-                          [("axe", {})]))
+    sys.exit(Suite.run(__doc__, {"desktop": DESKTOP_BROWSER, **PHONE_BROWSERS}, [("axe", {})]))

@@ -31,7 +31,7 @@ from selenium.webdriver.common.keys import Keys
 
 import harness
 from harness import (BACKSPACE, CTRL_D, SCREEN_JS, TIMEOUT, Browser, Page, WaitTimeout,
-                     compare, last_lines, main, native_play, status_shown, typed_chunks,
+                     compare, last_lines, native_play, status_shown, typed_chunks,
                      wait_until)
 from support import terminal
 
@@ -151,27 +151,21 @@ KEY_CASES = [
 ]
 
 
-class Suite:
-    def __init__(self, browser: Browser, url: str, game: str, site: pathlib.Path,
-                 cases: pathlib.Path):
-        self.browser, self.url, self.game, self.site, self.cases = browser, url, game, site, cases
-
-    @property
-    def driver(self):
-        return self.browser.driver
-
-    def page(self) -> Page:
-        return Page(self.driver, self.url)
+class Suite(harness.Suite):
+    # Scripts installed before the page's own, and the CPU slowed, through Chromium's DevTools
+    # protocol; the weight of a load as Chromium's resource timing counts it.
+    CHROMIUM_ONLY = ("web.keys_during_load", "web.waiting_means_shown", "web.large_paste",
+                     "web.huge_paste", "web.long_line_erased", "web.weight_and_speed")
 
     def probed_page(self, keys: str = "") -> Page:
         """A page with PROBE_JS, and keys typed as soon as its terminal exists."""
         source = (f"window.arenaProbeKeys = {json.dumps(keys)};" if keys else "") + PROBE_JS
-        script = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+        script = self.driver().execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                              {"source": source})
         try:
             return self.page()
         finally:
-            self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", script)
+            self.driver().execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", script)
 
     def probe(self, page: Page) -> dict:
         return page.js("return window.arenaProbe")
@@ -375,7 +369,7 @@ class Suite:
         """Under a 20x CPU slowdown, lines typed ahead of the game: whenever the page says
         the game waits, the terminal has parsed all the game wrote."""
         rounds = ["1\n1\n1\n8 2\n", "3\n1\n", "1\n2\n2\n3 8\n", "3\n2\n1 2\n0\n0\n"]
-        self.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 20})
+        self.driver().execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 20})
         try:
             page = self.probed_page()
             for keys in rounds:
@@ -385,7 +379,7 @@ class Suite:
             page.wait()
             probe = self.probe(page)
         finally:
-            self.driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 1})
+            self.driver().execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 1})
         problems = []
         if probe["stale"]:
             problems.append(f"{probe['stale']} times the page said the game waits with its "
@@ -443,7 +437,7 @@ class Suite:
         return problems + status_shown(page, 1)
 
     def from_file(self) -> list:
-        page = Page(self.driver, (self.site / "index.html").as_uri())
+        page = Page(self.driver(), (self.site / "index.html").as_uri())
         if not page.wait():
             return ["the game ended at once"]
         page.send("4\n")
@@ -480,39 +474,30 @@ class Suite:
             problems.append(f"the first prompt came after {statistics.median(times):.0f} ms")
         return problems
 
-
-def tests(args, context) -> list:
-    suite = Suite(BROWSER, context.url, context.game, context.site, context.cases)
-    # A session played with arguments (CASE.args) is a game the page plays with its controls.
-    cases = [case for case in sorted(context.cases.glob("*.in"))
-             if not case.with_suffix(".args").exists()]
-    named = [(f"web.e2e.{case.stem}", functools.partial(suite.session, case)) for case in cases]
-    named += [(f"web.keys.{name}", functools.partial(suite.keys, *case))
-              for name, *case in KEY_CASES]
-    return harness.in_engine(named + [("web.flush_points", suite.flush_points),
-                    ("web.pasted_block", suite.pasted_block),
-                    ("web.typing_ahead", suite.typing_ahead),
-                    ("web.tab", suite.tab),
-                    ("web.erased_at_a_row_end", suite.erased_at_a_row_end),
-                    ("web.keys_during_load", suite.keys_during_load),
-                    ("web.waiting_means_shown", suite.waiting_means_shown),
-                    ("web.large_paste", suite.large_paste),
-                    ("web.huge_paste", suite.huge_paste),
-                    ("web.long_line_erased", suite.long_line_erased),
-                    ("web.end_of_input", suite.end_of_input),
-                    ("web.new_game", suite.new_game),
-                    ("web.from_file", suite.from_file),
-                    ("web.weight_and_speed", suite.weight_and_speed)],
-                             context.engine, CHROMIUM_ONLY)
-
-
-# Scripts installed before the page's own, and the CPU slowed, through Chromium's DevTools
-# protocol; the weight of a load as Chromium's resource timing counts it.
-CHROMIUM_ONLY = ("web.keys_during_load", "web.waiting_means_shown", "web.large_paste",
-                 "web.huge_paste", "web.long_line_erased", "web.weight_and_speed")
+    def tests(self) -> list:
+        # A session played with arguments (CASE.args) is a game the page plays with its controls.
+        cases = [case for case in sorted(self.cases.glob("*.in"))
+                 if not case.with_suffix(".args").exists()]
+        named = [(f"web.e2e.{case.stem}", functools.partial(self.session, case)) for case in cases]
+        named += [(f"web.keys.{name}", functools.partial(self.keys, *case))
+                  for name, *case in KEY_CASES]
+        return named + [("web.flush_points", self.flush_points),
+                        ("web.pasted_block", self.pasted_block),
+                        ("web.typing_ahead", self.typing_ahead),
+                        ("web.tab", self.tab),
+                        ("web.erased_at_a_row_end", self.erased_at_a_row_end),
+                        ("web.keys_during_load", self.keys_during_load),
+                        ("web.waiting_means_shown", self.waiting_means_shown),
+                        ("web.large_paste", self.large_paste),
+                        ("web.huge_paste", self.huge_paste),
+                        ("web.long_line_erased", self.long_line_erased),
+                        ("web.end_of_input", self.end_of_input),
+                        ("web.new_game", self.new_game),
+                        ("web.from_file", self.from_file),
+                        ("web.weight_and_speed", self.weight_and_speed)]
 
 
 BROWSER = Browser("desktop")
 
 if __name__ == "__main__":
-    sys.exit(main(__doc__, [BROWSER], tests))
+    sys.exit(Suite.run(__doc__, {"desktop": BROWSER}))

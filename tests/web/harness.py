@@ -1,7 +1,9 @@
 """What the browser suites share, each helper once:
 
 - Browser: a headless Chromium that a test may lose, started on first use; Page: the page and
-  its waits (wait, play, send, screen, ...); main(): a suite's command line and its run;
+  its waits (wait, play, send, screen, ...); Suite: the base of every suite, its browsers,
+  its run and its tests (Suite.run(), over main(): a suite's command line and its run);
+  session(): a transcript case's lines as typed;
 - the screens the suites play on (Screen, SCREENS, DESKTOP, PHONE, ...) and emulate();
   touch_screen() makes a Browser a phone;
 - tap(): a finger's tap (Selenium's touch pointer); touch_event() for gestures of several
@@ -906,6 +908,49 @@ def serve(site: pathlib.Path) -> tuple:
         ("127.0.0.1", 0), functools.partial(QuietHandler, directory=str(site)))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, f"http://127.0.0.1:{server.server_address[1]}/index.html"
+
+
+def session(cases: pathlib.Path, name: str) -> list:
+    """The lines of the transcript case NAME (CASES/NAME.in) as a player types them."""
+    return typed_chunks((pathlib.Path(cases) / f"{name}.in").read_bytes())
+
+
+class Suite:
+    """A browser suite, the base of each suite's own: its browsers by name (the first the
+    one a test takes by default), the run (site, game, cases, url, engine, and axe-core's
+    script, axe_source, for the suites given its path) and its tests. A suite says its tests
+    in tests(), (name, test) pairs, and in CHROMIUM_ONLY the starts of the names of those
+    that need Chromium's own protocol (see in_engine()); run() is its main."""
+
+    CHROMIUM_ONLY: tuple = ()
+
+    def __init__(self, args, context, browsers: dict):
+        self.args, self.browsers = args, browsers
+        self.url, self.game, self.site = context.url, context.game, context.site
+        self.cases, self.engine = context.cases, context.engine
+        axe = getattr(args, "axe", None)
+        self.axe_source = pathlib.Path(axe).read_text() if axe else None
+
+    def driver(self, name: str | None = None):
+        """The driver of the moment of the browser named (by default the first): a browser
+        lost in a test is replaced by a new one."""
+        return self.browsers[name or next(iter(self.browsers))].driver
+
+    def page(self, name: str | None = None, url: str | None = None,
+             keep: bool = False) -> Page:
+        """The page (or url) loaded in the browser named, a new game unless keep."""
+        return Page(self.driver(name), url or self.url, keep=keep)
+
+    def tests(self) -> list:
+        raise NotImplementedError
+
+    @classmethod
+    def run(cls, doc: str, browsers: dict, extra=()) -> int:
+        """The suite's main (see main()): browsers by name, extra its own arguments."""
+        def tests(args, context) -> list:
+            return in_engine(cls(args, context, browsers).tests(), context.engine,
+                             cls.CHROMIUM_ONLY)
+        return main(doc, list(browsers.values()), tests, extra)
 
 
 def main(doc: str, browsers: list, tests, extra=()) -> int:

@@ -79,10 +79,6 @@ def rest_problems(page: harness.Page, rest: list, native: tuple, what: str) -> l
             harness.compare(page.screen(), page.exit_status(), *native)]
 
 
-def session(cases: pathlib.Path, name: str) -> list:
-    return harness.typed_chunks((cases / f"{name}.in").read_bytes())
-
-
 def notice(page: harness.Page) -> str:
     return page.js("const n = document.getElementById('notice');"
                    "return n.hidden ? '' : n.textContent")
@@ -92,33 +88,28 @@ def undo(page: harness.Page) -> None:
     page.js(f"document.querySelector('{UNDO}').click()")
 
 
-class Suite:
-    def __init__(self, browser, other, context):
-        self.browser, self.other = browser, other
-        self.url, self.game = context.url, context.game
-        self.site, self.cases = context.site, context.cases
-
-    @property
-    def driver(self):
-        return self.browser.driver
+class Suite(harness.Suite):
+    # Through Chromium's DevTools protocol: storage replaced before
+    # the page's scripts run, the network cut, what Chromium finds against installing the site.
+    CHROMIUM_ONLY = ("kept.storage_throws", "kept.offline", "kept.installable")
 
     def reloaded(self) -> harness.Page:
         """The page loaded again, once its game waits (or is over)."""
-        self.driver.refresh()
-        page = harness.Page(self.driver)
+        self.driver().refresh()
+        page = harness.Page(self.driver())
         page.wait()
         return page
 
     def fresh(self, driver=None, url=None) -> harness.Page:
         """A new game on a page that keeps none."""
-        driver = driver or self.driver
+        driver = driver or self.driver()
         harness.clear_storage(driver, url or self.url)
         page = harness.Page(driver, url or self.url)
         page.wait()
         return page
 
     def reload(self, name: str, at: tuple) -> list:
-        chunks = session(self.cases, name)
+        chunks = harness.session(self.cases, name)
         native_screen, native_status = harness.native_play(self.game, chunks)
         problems = []
         for count in at:
@@ -134,7 +125,7 @@ class Suite:
 
     def reload_twice_mid_paste(self) -> list:
         """Lines typed ahead in one paste are kept as they are given; two reloads in a row."""
-        chunks = session(self.cases, "long_session")
+        chunks = harness.session(self.cases, "long_session")
         native_screen, native_status = harness.native_play(self.game, chunks)
         page = self.fresh()
         page.js("window.arenaType(arguments[0])", "".join(chunks[:9]).replace("\n", "\r"))
@@ -145,7 +136,7 @@ class Suite:
         return harness.compare(page.screen(), page.exit_status(), native_screen, native_status)
 
     def rules_and_back(self) -> list:
-        chunks = session(self.cases, "long_session")
+        chunks = harness.session(self.cases, "long_session")
         native_screen, native_status = harness.native_play(self.game, chunks)
         problems = []
         for start in (self.url, (self.site / "index.html").as_uri()):
@@ -154,14 +145,14 @@ class Suite:
                 page.play(chunks[:8], end=False)
                 page.wait()
                 before = page.screen()
-                self.driver.find_element("link text", "Rules").click()
-                harness.wait_until(lambda: "rules" in self.driver.current_url, "the rules page",
-                                   lambda: self.driver.current_url)
+                self.driver().find_element("link text", "Rules").click()
+                harness.wait_until(lambda: "rules" in self.driver().current_url, "the rules page",
+                                   lambda: self.driver().current_url)
                 if way == "link":
-                    self.driver.find_element("link text", "Back to the game").click()
+                    self.driver().find_element("link text", "Back to the game").click()
                 else:
-                    self.driver.back()
-                page = harness.Page(self.driver)
+                    self.driver().back()
+                page = harness.Page(self.driver())
                 page.wait()
                 what = f"{start.split(':')[0]}, Rules and {way}"
                 problems += screen_problems(page, before, what)
@@ -200,29 +191,29 @@ class Suite:
         page = self.fresh()
         page.play(["1\n", "1\n", "1\n", "12\n", "4\n"], end=False)
         page.wait()
-        first = self.driver.current_window_handle
+        first = self.driver().current_window_handle
         first_screen = page.screen()
-        self.driver.switch_to.new_window("tab")
-        second = harness.Page(self.driver, self.url, keep=True)
+        self.driver().switch_to.new_window("tab")
+        second = harness.Page(self.driver(), self.url, keep=True)
         second.wait()
         problems += screen_problems(second, first_screen, "the new tab")
         second.play(["3\n", "1\n"], end=False)
         second.wait()
         second_screen = second.screen()
-        self.driver.switch_to.window(first)
-        page = harness.Page(self.driver)
+        self.driver().switch_to.window(first)
+        page = harness.Page(self.driver())
         page.play(["2\n"], end=False)
         page.wait()
         first_screen = page.screen()
         for handle, screen, what in ((first, first_screen, "the first tab"),
                                      (None, second_screen, "the second tab")):
             if handle is None:
-                handle = [h for h in self.driver.window_handles if h != first][0]
-            self.driver.switch_to.window(handle)
+                handle = [h for h in self.driver().window_handles if h != first][0]
+            self.driver().switch_to.window(handle)
             page = self.reloaded()
             problems += screen_problems(page, screen, f"{what} reloaded")
-        self.driver.close()
-        self.driver.switch_to.window(first)
+        self.driver().close()
+        self.driver().switch_to.window(first)
         return problems
 
     def undo_cases(self) -> list:
@@ -267,7 +258,7 @@ class Suite:
         """Every line taken back in turn, from the session's end to its start; along the way,
         the native game's screen at a few of the points; at the start, the first screen and
         no Undo."""
-        chunks = session(self.cases, name)
+        chunks = harness.session(self.cases, name)
         page = self.fresh()
         first_screen = page.screen()
         lines = 0
@@ -302,7 +293,7 @@ class Suite:
         first_screen = page.screen()
         page.play(["1\n", "1\n", "1\n", "12\n", "4\n", "4\n"], end=False)
         page.wait()
-        self.driver.find_element("id", "new-game").click()
+        self.driver().find_element("id", "new-game").click()
         page.wait()
         page = self.reloaded()
         problems = screen_problems(page, first_screen, "New game, then a reload")
@@ -313,7 +304,7 @@ class Suite:
     def shared_link(self) -> list:
         """The link opens the same game in another browser, at the same question; the rest of
         the session ends on the native game's screen."""
-        chunks = session(self.cases, "long_session")
+        chunks = harness.session(self.cases, "long_session")
         native_screen, native_status = harness.native_play(self.game, chunks)
         problems = []
         for count in (5, 20):
@@ -323,9 +314,9 @@ class Suite:
             link = page.js("return window.arenaShareLink()")
             if not link.startswith(self.url + "#"):
                 problems.append(f"the link {link[:80]!r}")
-            harness.clear_storage(self.other.driver, self.url)
-            harness.blank(self.other.driver)
-            other = harness.Page(self.other.driver, link, keep=True)
+            harness.clear_storage(self.driver("other"), self.url)
+            harness.blank(self.driver("other"))
+            other = harness.Page(self.driver("other"), link, keep=True)
             other.wait()
             problems += screen_problems(other, page.screen(), f"the link after {count} lines")
             if other.js("return location.hash"):
@@ -339,22 +330,22 @@ class Suite:
         page = self.fresh()
         page.play(["1\n", "1\n"], end=False)
         page.wait()
-        chromium = harness.engine_of(self.driver) == "chromium"
+        chromium = harness.engine_of(self.driver()) == "chromium"
         if chromium:
-            self.driver.execute_cdp_cmd("Browser.grantPermissions", {
+            self.driver().execute_cdp_cmd("Browser.grantPermissions", {
                 "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"],
                 "origin": self.url.rsplit("/", 1)[0]})
             page.js("navigator.share = undefined;"
                     "document.querySelector('[data-action=share]').click()")
         else:
             # (Clicked as by the player: WebKit writes to the clipboard only for a gesture.)
-            harness.clipboard_put(self.driver, "(nothing copied)")
+            harness.clipboard_put(self.driver(), "(nothing copied)")
             page.js("navigator.share = undefined;")
-            self.driver.find_element("css selector", "[data-action=share]").click()
+            self.driver().find_element("css selector", "[data-action=share]").click()
         harness.wait_until(lambda: notice(page), "a notice", lambda: "none")
-        copied = self.driver.execute_async_script(
+        copied = self.driver().execute_async_script(
             "navigator.clipboard.readText().then(arguments[0], (e) => arguments[0](String(e)))"
-        ) if chromium else harness.clipboard(self.driver)
+        ) if chromium else harness.clipboard(self.driver())
         link = page.js("return window.arenaShareLink()")
         if copied != link:
             return [f"the clipboard holds {copied[:80]!r}, not {link[:80]!r} ({notice(page)!r})"]
@@ -383,10 +374,10 @@ class Suite:
         first_screen = self.fresh().screen()
         problems = []
         for what, fragment in cases:
-            harness.clear_storage(self.driver, self.url)
+            harness.clear_storage(self.driver(), self.url)
             # From another page: a fragment alone would not load the page again.
-            harness.blank(self.driver)
-            page = harness.Page(self.driver, self.url + fragment, keep=True)
+            harness.blank(self.driver())
+            page = harness.Page(self.driver(), self.url + fragment, keep=True)
             if not page.wait():
                 problems.append(f"{what}: the game does not wait")
                 continue
@@ -402,7 +393,7 @@ class Suite:
     def storage_throws(self) -> list:
         """Storage whose every call throws, or that is full, or forbidden: the game plays on
         unkept, Undo still works, and the page says so once."""
-        chunks = session(self.cases, "both_fall_second_wins")
+        chunks = harness.session(self.cases, "both_fall_second_wins")
         native_screen, native_status = harness.native_play(self.game, chunks)
         cases = [
             ("every call throws", """
@@ -418,12 +409,12 @@ class Suite:
         ]
         problems = []
         for what, script in cases:
-            harness.clear_storage(self.driver, self.url)
-            added = self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+            harness.clear_storage(self.driver(), self.url)
+            added = self.driver().execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                                 {"source": script})
             try:
                 # (The storage is empty already: the page alone is loaded, storage broken.)
-                page = harness.Page(self.driver, self.url, keep=True)
+                page = harness.Page(self.driver(), self.url, keep=True)
                 page.play(chunks[:6], end=False)
                 page.wait()
                 said = notice(page)
@@ -435,7 +426,7 @@ class Suite:
                 problems += [f"{what}: {p}" for p in harness.compare(
                     page.screen(), page.exit_status(), native_screen, native_status)]
             finally:
-                self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                self.driver().execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
                                             {"identifier": added["identifier"]})
         return problems
 
@@ -460,32 +451,32 @@ class Suite:
     def offline(self) -> list:
         """After a first visit, the page opens and plays with no network, and the Rules page
         too; opened from disk, the page plays without a service worker."""
-        chunks = session(self.cases, "long_session")
+        chunks = harness.session(self.cases, "long_session")
         native_screen, native_status = harness.native_play(self.game, chunks)
         server, url = harness.serve(self.site)
         problems = []
         try:
             page = self.fresh(url=url)
-            self.driver.execute_async_script(
+            self.driver().execute_async_script(
                 "navigator.serviceWorker.ready.then(() => arguments[0]())")
-            self.driver.execute_cdp_cmd("Network.enable", {})
-            self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            self.driver().execute_cdp_cmd("Network.enable", {})
+            self.driver().execute_cdp_cmd("Network.emulateNetworkConditions", {
                 "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
             server.shutdown()
             server.server_close()
             for address in (url, url.replace("index.html", "")):
-                page = harness.Page(self.driver, address)
+                page = harness.Page(self.driver(), address)
                 page.play(chunks)
                 problems += [f"offline, {address}: {p}" for p in harness.compare(
                     page.screen(), page.exit_status(), native_screen, native_status)]
-            self.driver.get(url.replace("index.html", "rules.html"))
-            if "Streinght" not in self.driver.find_element("tag name", "body").text:
+            self.driver().get(url.replace("index.html", "rules.html"))
+            if "Streinght" not in self.driver().find_element("tag name", "body").text:
                 problems.append("offline, the Rules page does not open")
         finally:
-            self.driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            self.driver().execute_cdp_cmd("Network.emulateNetworkConditions", {
                 "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
-            self.driver.execute_cdp_cmd("Network.disable", {})
-        page = harness.Page(self.driver, (self.site / "index.html").as_uri())
+            self.driver().execute_cdp_cmd("Network.disable", {})
+        page = harness.Page(self.driver(), (self.site / "index.html").as_uri())
         page.play(chunks)
         problems += [f"from disk: {p}" for p in harness.compare(
             page.screen(), page.exit_status(), native_screen, native_status)]
@@ -500,7 +491,7 @@ class Suite:
         server, url = harness.serve(folder)
         try:
             self.fresh(url=url)
-            self.driver.execute_async_script(
+            self.driver().execute_async_script(
                 "navigator.serviceWorker.ready.then(() => arguments[0]())")
             page = self.reloaded()
             index = folder / "index.html"
@@ -512,10 +503,10 @@ class Suite:
             text = re.sub(r"page\.js\?v=\w+", f"page.js?v={digest(script)}", text)
             index.write_text(text)
             self.reloaded()
-            title = self.driver.title
+            title = self.driver().title
             if title != "Arena, again":
                 problems.append(f"the next load shows {title!r}")
-            if not self.driver.execute_script("return window.arenaNewBuild === true"):
+            if not self.driver().execute_script("return window.arenaNewBuild === true"):
                 problems.append("the next load runs the page script kept before")
             return problems
         finally:
@@ -527,18 +518,18 @@ class Suite:
         """Chromium finds nothing against installing the site, and no request of the page
         fails (the favicon, the icons, the manifest)."""
         page = self.fresh()
-        self.driver.execute_async_script(
+        self.driver().execute_async_script(
             "navigator.serviceWorker.ready.then(() => arguments[0]())")
-        self.driver.get_log("browser")
+        self.driver().get_log("browser")
         page = self.reloaded()
         problems = []
-        errors = self.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})
+        errors = self.driver().execute_cdp_cmd("Page.getInstallabilityErrors", {})
         if errors.get("installabilityErrors"):
             problems.append(f"installability errors: {errors['installabilityErrors']}")
-        manifest = self.driver.execute_cdp_cmd("Page.getAppManifest", {})
+        manifest = self.driver().execute_cdp_cmd("Page.getAppManifest", {})
         if manifest.get("errors"):
             problems.append(f"the manifest's errors: {manifest['errors']}")
-        failed = [entry["message"] for entry in self.driver.get_log("browser")
+        failed = [entry["message"] for entry in self.driver().get_log("browser")
                   if entry["level"] == "SEVERE"]
         if failed:
             problems.append(f"the console: {failed[:3]}")
@@ -548,7 +539,7 @@ class Suite:
         """A long game comes back whole: the same screen's end and board after a reload; the
         time it took is printed (a benchmark: no bound is tested)."""
         page = self.fresh()
-        lines = harness.play_long_game(self.driver, fights)
+        lines = harness.play_long_game(self.driver(), fights)
         page.wait()
         before = page.screen().split("\n")[-40:]
         state = page.js("return window.arenaState()")
@@ -563,6 +554,29 @@ class Suite:
         print(f"     {fights} fights, {lines} lines, a link of {len(link)} characters: "
               f"restored in {restored['ms']:.0f} ms")
         return problems
+
+    def tests(self) -> list:
+        named = [(f"kept.reload.{name}", functools.partial(self.reload, name, at))
+                 for name, at in RELOADS]
+        named += [(f"kept.undo_to_start.{name}", functools.partial(self.undo_to_start, name))
+                  for name in UNDO_SESSIONS]
+        return named + [
+            ("kept.reload_twice_after_a_paste", self.reload_twice_mid_paste),
+            ("kept.rules_and_back", self.rules_and_back),
+            ("kept.typed_ahead", self.typed_ahead),
+            ("kept.tabs", self.tabs),
+            ("kept.undo", self.undo_cases),
+            ("kept.new_game_drops", self.new_game_drops),
+            ("kept.shared_link", self.shared_link),
+            ("kept.share_control", self.share_control),
+            ("kept.hostile_links", self.hostile_links),
+            ("kept.storage_throws", self.storage_throws),
+            ("kept.too_long_to_keep", self.too_long_to_keep),
+            ("kept.offline", self.offline),
+            ("kept.new_site_taken", self.new_site_taken),
+            ("kept.installable", self.installable),
+            ("kept.long_game_restored", self.long_game_restored),
+        ]
 
 
 def digest(path: pathlib.Path) -> str:
@@ -585,35 +599,5 @@ BROWSER = harness.Browser("kept", harness.DESKTOP.size)
 OTHER_BROWSER = harness.Browser("kept-other", harness.DESKTOP.size)
 
 
-def tests(args, context) -> list:
-    suite = Suite(BROWSER, OTHER_BROWSER, context)
-    named = [(f"kept.reload.{name}", functools.partial(suite.reload, name, at))
-             for name, at in RELOADS]
-    named += [(f"kept.undo_to_start.{name}", functools.partial(suite.undo_to_start, name))
-              for name in UNDO_SESSIONS]
-    return harness.in_engine(named + [
-        ("kept.reload_twice_after_a_paste", suite.reload_twice_mid_paste),
-        ("kept.rules_and_back", suite.rules_and_back),
-        ("kept.typed_ahead", suite.typed_ahead),
-        ("kept.tabs", suite.tabs),
-        ("kept.undo", suite.undo_cases),
-        ("kept.new_game_drops", suite.new_game_drops),
-        ("kept.shared_link", suite.shared_link),
-        ("kept.share_control", suite.share_control),
-        ("kept.hostile_links", suite.hostile_links),
-        ("kept.storage_throws", suite.storage_throws),
-        ("kept.too_long_to_keep", suite.too_long_to_keep),
-        ("kept.offline", suite.offline),
-        ("kept.new_site_taken", suite.new_site_taken),
-        ("kept.installable", suite.installable),
-        ("kept.long_game_restored", suite.long_game_restored),
-    ], context.engine, CHROMIUM_ONLY)
-
-
-# Through Chromium's DevTools protocol: storage replaced before
-# the page's scripts run, the network cut, what Chromium finds against installing the site.
-CHROMIUM_ONLY = ("kept.storage_throws", "kept.offline", "kept.installable")
-
-
 if __name__ == "__main__":
-    sys.exit(harness.main(__doc__, [BROWSER, OTHER_BROWSER], tests))
+    sys.exit(Suite.run(__doc__, {"kept": BROWSER, "other": OTHER_BROWSER}))

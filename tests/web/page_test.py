@@ -16,7 +16,6 @@ Usage: page_test.py SITE_DIR NATIVE_GAME CASES_DIR AXE_JS [--only TEXT]"""
 
 import functools
 import json
-import pathlib
 import sys
 
 from selenium.webdriver.common.action_chains import ActionChains
@@ -100,40 +99,29 @@ FIGHT_START = ["1\n", "1\n", "1\n", "12\n", "4\n", "1\n", "1\n", "3\n", "5\n", "
                "2\n", "1\n", "2\n"]
 
 
-class Suite:
-    def __init__(self, desktop, phone, url, game, site, cases, axe_source):
-        self.browsers = {"desktop": desktop, "phone": phone}
-        self.url, self.game = url, game
-        self.site, self.cases, self.axe_source = site, cases, axe_source
-
-    # The drivers of the moment: a lost browser is replaced by a new one.
-    @property
-    def desktop(self):
-        return self.browsers["desktop"].driver
-
-    @property
-    def phone(self):
-        return self.browsers["phone"].driver
+class Suite(harness.Suite):
+    # A phone's touch screen and its size, as Chromium emulates them.
+    CHROMIUM_ONLY = ("page.phone_layout", "page.taps", "page.axe.phone")
 
     def state(self, case_name: str) -> list:
         case = self.cases / f"{case_name}.in"
-        chunks = harness.typed_chunks(case.read_bytes())
+        chunks = harness.session(self.cases, case_name)
         model = arena_model.Model([c.rstrip("\n" + harness.CTRL_D) for c in chunks]).run()
         facts = arena_model.transcript_facts(case.with_suffix(".out").read_text(errors="replace"))
         if facts != model.facts:
             return [f"the model disagrees with the transcript: {facts[:3]} ... / {model.facts[:3]} ..."]
-        page = harness.Page(self.desktop, self.url)
+        page = self.page("desktop")
 
         def check(i: int, expected: dict) -> list:
             difference = first_difference(page.js("return window.arenaState()"), expected)
             if difference:
                 return [difference]
-            return board_problems(self.desktop.execute_async_script(BOARD_JS), expected)
+            return board_problems(self.driver("desktop").execute_async_script(BOARD_JS), expected)
         return harness.walk(page, chunks, model.waits, check)
 
     def state_is_a_copy(self) -> list:
         """A script that changes what arenaState() gave changes nothing of the page's."""
-        page = harness.Page(self.desktop, self.url)
+        page = self.page("desktop")
         page.play(["1\n", "1\n", "1\n", "8\n", "2\n"], end=False)
         page.wait()
         page.js("const s = window.arenaState(); s.slots[0].health = -1; s.slots[1] = {};")
@@ -146,38 +134,38 @@ class Suite:
         Escape lets the keyboard out of it: Escape
         then Shift-Tab reaches the control before it (Play a friend, above the terminal), Tab from
         there comes back, and the game still takes what is typed."""
-        page = harness.Page(self.desktop, self.url)
+        page = self.page("desktop")
         page.wait()
         problems = []
         where = "return document.activeElement.closest('#terminal') ? 'terminal' : " \
                 "(document.activeElement.textContent || document.activeElement.tagName)"
         if page.js(where) != "terminal":
             problems.append(f"the page starts with focus on {page.js(where)!r}")
-        harness.press(self.desktop, Keys.SHIFT, Keys.TAB)
+        harness.press(self.driver("desktop"), Keys.SHIFT, Keys.TAB)
         if page.js(where) != "terminal":
             problems.append(f"Shift-Tab in the terminal moves the focus to {page.js(where)!r}")
-        keys = ActionChains(self.desktop)
+        keys = ActionChains(self.driver("desktop"))
         keys.send_keys(Keys.ESCAPE).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT)
         keys.perform()
         if page.js(where) != "Play a friend":
             problems.append(f"Escape, Shift-Tab reach {page.js(where)!r}, not Play a friend")
-        ActionChains(self.desktop).send_keys(Keys.TAB).perform()
+        ActionChains(self.driver("desktop")).send_keys(Keys.TAB).perform()
         if page.js(where) != "terminal":
             problems.append(f"Tab from Play a friend reaches {page.js(where)!r}")
-        ActionChains(self.desktop).send_keys(Keys.ESCAPE, Keys.TAB).perform()
+        ActionChains(self.driver("desktop")).send_keys(Keys.ESCAPE, Keys.TAB).perform()
         if page.js(where) == "terminal":
             problems.append("Escape, Tab stay in the terminal")
-        self.desktop.find_element("css selector", "#terminal textarea").send_keys("4" + Keys.ENTER)
+        self.driver("desktop").find_element("css selector", "#terminal textarea").send_keys("4" + Keys.ENTER)
         if page.wait() or page.exit_status() != 0:
             problems.append(f"after the round of the page, 4 and Enter end with "
                             f"{page.exit_status()}, not Exit")
         return problems
 
     def new_game_clears_board(self) -> list:
-        page = harness.Page(self.desktop, self.url)
+        page = self.page("desktop")
         page.play(FIGHT_START + ["4\n"], end=True)
         page.wait()
-        self.desktop.find_element("id", "new-game").click()
+        self.driver("desktop").find_element("id", "new-game").click()
         page.wait()
         got = page.js("return window.arenaState()")
         page.send(harness.CTRL_D)
@@ -188,24 +176,25 @@ class Suite:
         problems = []
         for start in (self.url, (self.site / "index.html").as_uri()):
             # (A new game, which the way back is to show waiting.)
-            harness.Page(self.desktop, start).wait()
-            link = self.desktop.find_element("link text", "Rules")
+            harness.Page(self.driver("desktop"), start).wait()
+            link = self.driver("desktop").find_element("link text", "Rules")
             link.click()
             # (Once the rules page has loaded: WebKit's click returns as the page begins.)
-            harness.wait_until(lambda: self.desktop.execute_script(
+            harness.wait_until(lambda: self.driver("desktop").execute_script(
                 "return location.pathname.endsWith('/rules.html') && "
                 "document.readyState === 'complete'"), "the rules page",
-                lambda: self.desktop.current_url)
-            heading = self.desktop.find_elements("css selector", "h1#NAME")
-            text = self.desktop.find_element("tag name", "body").text
+                lambda: self.driver("desktop").current_url)
+            heading = self.driver("desktop").find_elements("css selector", "h1#NAME")
+            text = self.driver("desktop").find_element("tag name", "body").text
             if not heading or "Streinght" not in text or "Warior" not in text:
-                problems.append(f"{start}: Rules opens {self.desktop.current_url}: {text[:80]!r}")
+                problems.append(f"{start}: Rules opens {self.driver('desktop').current_url}: "
+                                f"{text[:80]!r}")
                 continue
-            self.desktop.find_element("link text", "Back to the game").click()
-            harness.wait_until(lambda: not self.desktop.execute_script(
+            self.driver("desktop").find_element("link text", "Back to the game").click()
+            harness.wait_until(lambda: not self.driver("desktop").execute_script(
                 "return location.pathname.endsWith('/rules.html')"), "the way back",
-                lambda: self.desktop.current_url)
-            if not harness.Page(self.desktop).wait():
+                lambda: self.driver("desktop").current_url)
+            if not harness.Page(self.driver("desktop")).wait():
                 problems.append(f"{start}: the way back shows no game")
         return problems
 
@@ -214,11 +203,11 @@ class Suite:
         End (Ctrl-D): the screen equals the keyboard's on a desktop and the native game's."""
         chunks = FIGHT_START + ["4\n", "9\n", "4\n", "3\n", "1\n", "5 1\n", "4\n", "7" + harness.CTRL_D]
         native_screen, native_status = harness.native_play(self.game, chunks)
-        keyboard = harness.Page(self.desktop, self.url)
+        keyboard = self.page("desktop")
         keyboard.play(chunks)
         problems = harness.compare(keyboard.screen(), keyboard.exit_status(), native_screen,
                               native_status)
-        page = harness.Page(self.phone, self.url)
+        page = self.page("phone")
         for chunk in chunks:
             if not page.wait():
                 break
@@ -242,19 +231,19 @@ class Suite:
     def tap_key(self, key: str) -> None:
         """A key of the keypad's; End, away from it, asks first."""
         if key == "EndInput":
-            harness.tap(self.phone, "#end-ask")
-            harness.tap(self.phone, "#end-yes")
+            harness.tap(self.driver("phone"), "#end-ask")
+            harness.tap(self.driver("phone"), "#end-yes")
         else:
             self.show_keypad()
-            harness.tap(self.phone, f'#keypad button[data-key="{key}"]')
+            harness.tap(self.driver("phone"), f'#keypad button[data-key="{key}"]')
 
     def show_keypad(self) -> None:
         """The keypad, asked for where the question's answers are buttons."""
-        if self.phone.execute_script("return document.getElementById('keypad').hidden"):
-            harness.tap(self.phone, '[data-action="keypad"]')
+        if self.driver("phone").execute_script("return document.getElementById('keypad').hidden"):
+            harness.tap(self.driver("phone"), '[data-action="keypad"]')
 
     def phone_layout(self) -> list:
-        page = harness.Page(self.phone, self.url)
+        page = self.page("phone")
         page.wait()
         self.show_keypad()
         page.frames(3)
@@ -285,13 +274,13 @@ class Suite:
             problems.append(f"terminal text {layout['font']} px, {layout['cols']} columns")
         if layout["keypadTop"] < layout["terminalBottom"]:
             problems.append("the keypad is not below the terminal")
-        if harness.Page(self.desktop, self.url).js("return !document.getElementById('keypad').hidden"):
+        if self.page("desktop").js("return !document.getElementById('keypad').hidden"):
             problems.append("a keypad on a desktop without touch")
         return problems
 
     def accessibility(self, browser: str) -> list:
         problems = []
-        page = harness.Page(self.browsers[browser].driver, self.url)
+        page = self.page(browser)
         page.wait()
         problems += [f"at the start: {p}" for p in harness.axe_violations(page, self.axe_source)]
         page.play(FIGHT_START + ["4\n", "0\n"], end=False)
@@ -302,31 +291,23 @@ class Suite:
         problems += [f"at game over: {p}" for p in harness.axe_violations(page, self.axe_source)]
         return problems
 
+    def tests(self) -> list:
+        named = [(f"page.state.{name}", functools.partial(self.state, name))
+                 for name, _ in STATE_SESSIONS]
+        return named + [("page.state_is_a_copy", self.state_is_a_copy),
+                        ("page.new_game_clears_board", self.new_game_clears_board),
+                        ("page.keyboard_leaves_terminal", self.keyboard_leaves_terminal),
+                        ("page.rules", self.rules),
+                        ("page.phone_layout", self.phone_layout),
+                        ("page.taps", self.taps),
+                        ("page.axe.desktop", functools.partial(self.accessibility, "desktop")),
+                        ("page.axe.phone", functools.partial(self.accessibility, "phone"))]
+
 
 DESKTOP_BROWSER = harness.Browser("desktop", harness.DESKTOP.size)
 PHONE_BROWSER = harness.Browser("phone", setup=harness.touch_screen(harness.PHONE))
 
 
-def tests(args, context) -> list:
-    suite = Suite(DESKTOP_BROWSER, PHONE_BROWSER, context.url, context.game, context.site,
-                  context.cases, pathlib.Path(args.axe).read_text())
-    named = [(f"page.state.{name}", functools.partial(suite.state, name))
-             for name, _ in STATE_SESSIONS]
-    return harness.in_engine(named + [("page.state_is_a_copy", suite.state_is_a_copy),
-                    ("page.new_game_clears_board", suite.new_game_clears_board),
-                    ("page.keyboard_leaves_terminal", suite.keyboard_leaves_terminal),
-                    ("page.rules", suite.rules),
-                    ("page.phone_layout", suite.phone_layout),
-                    ("page.taps", suite.taps),
-                    ("page.axe.desktop", functools.partial(suite.accessibility, "desktop")),
-                    ("page.axe.phone", functools.partial(suite.accessibility, "phone"))],
-                             context.engine, CHROMIUM_ONLY)
-
-
-# A phone's touch screen and its size, as Chromium emulates them.
-CHROMIUM_ONLY = ("page.phone_layout", "page.taps", "page.axe.phone")
-
-
 if __name__ == "__main__":
-    sys.exit(harness.main(__doc__, [DESKTOP_BROWSER, PHONE_BROWSER], tests,
-                     [("axe", {})]))
+    sys.exit(Suite.run(__doc__, {"desktop": DESKTOP_BROWSER, "phone": PHONE_BROWSER},
+                       [("axe", {})]))

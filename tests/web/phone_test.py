@@ -217,14 +217,7 @@ def lines_of(answer: str) -> int:
     return 2 if answer.isalpha() else 1
 
 
-class Suite:
-    def __init__(self, context):
-        self.url, self.game, self.site = context.url, context.game, context.site
-
-    @property
-    def phone(self):
-        return PHONE.driver
-
+class Suite(harness.Suite):
     def play_by_taps(self, page: harness.Page, answers: list, checks=None) -> list:
         """Taps the answers, then bonuses and Back and Exit until the game is over; each tap
         checked to make one move. checks(page, state) at each wait adds its problems."""
@@ -318,7 +311,7 @@ class Suite:
         return problems
 
     def sessions(self, size: str, answers: list) -> list:
-        driver = self.phone
+        driver = self.driver("phone")
         resize(driver, SIZES[size])
         page = new_page(driver, self.url)
         problems = self.play_by_taps(page, answers, self.strip_checks)
@@ -334,7 +327,7 @@ class Suite:
     def moved_under_the_finger(self, selector: str) -> list:
         """As the finger lifts from an answer, another control comes under it (moved there
         by the test): the click that follows the tap does not reach it."""
-        driver = self.phone
+        driver = self.driver("phone")
         resize(driver, SIZES["phone"])
         page = new_page(driver, self.url)
         page.wait()
@@ -380,7 +373,7 @@ class Suite:
     def double_tap_plan(self, size: str) -> tuple:
         """double_taps' plan on a new page: its problems, and whether it stopped at a pair of
         taps that came past the settle time."""
-        driver = self.phone
+        driver = self.driver("phone")
         resize(driver, SIZES[size])
         page = new_page(driver, self.url)
         page.wait()
@@ -450,7 +443,7 @@ class Suite:
     def builds(self) -> list:
         """Each build is a hero in four taps; See Heroes shows what the keys would have
         typed, on the native game's screen."""
-        driver = self.phone
+        driver = self.driver("phone")
         resize(driver, SIZES["phone"])
         page = new_page(driver, self.url)
         answers = sum([hero("1", "1", "strong"), hero("2", "2", "balanced"),
@@ -470,13 +463,13 @@ class Suite:
     # The kept game.
 
     def own_game(self, lines: list) -> harness.Page:
-        page = new_page(self.phone, self.url)
+        page = new_page(self.driver("phone"), self.url)
         page.play(lines, end=False)
         page.wait()
         return page
 
     def friends_link(self) -> str:
-        friend = new_page(FRIEND.driver, self.url)
+        friend = new_page(self.driver("friend"), self.url)
         friend.play(["1\n", "2\n", "3\n", "9\n", "1\n"], end=False)
         friend.wait()
         return friend.js("return window.arenaShareLink()"), friend.screen()
@@ -484,7 +477,7 @@ class Suite:
     def links_kept(self) -> list:
         """A friend's link opens beside one's own game, which My game brings back as it
         was, a reload after it too; the friend's game played on changes nothing of one's own."""
-        driver = self.phone
+        driver = self.driver("phone")
         resize(driver, SIZES["phone"])
         own = self.own_game(["1\n", "1\n", "1\n"])
         own_screen, own_lines = own.screen(), own.js("return window.arenaLines()")
@@ -516,7 +509,7 @@ class Suite:
 
     def links_refused(self, what: str, fragment) -> list:
         """A link that cannot be opened leaves one's own game as it was, kept, and says why."""
-        driver = self.phone
+        driver = self.driver("phone")
         resize(driver, SIZES["phone"])
         own = self.own_game(["1\n", "2\n"])
         own_screen = own.screen()
@@ -525,37 +518,32 @@ class Suite:
         page = harness.Page(driver, self.url + fragment(code), keep=True)
         page.wait()
         problems = []
-        said = page.js("return document.getElementById('notice').textContent")
-        if "cannot be opened" not in said or "your own game" not in said:
-            problems.append(f"the notice says {said!r}")
         if page.screen() != own_screen:
             problems.append(f"the page shows {page.screen()[-80:]!r}, not one's own game")
-        page = harness.Page(driver, self.url, keep=True)
-        page.wait()
-        if page.screen() != own_screen:
-            problems.append(f"a reload shows {page.screen()[-80:]!r}")
-        return problems
+        return problems + self.said_and_kept(page, ("cannot be opened", "your own game"),
+                                             own_screen)
 
-    def too_long_kept_as_it_was(self) -> list:
-        """A line too long to keep is not kept; what was kept before it stays."""
-        driver = self.phone
-        own = self.own_game(["1\n", "1\n"])
-        kept_screen = own.screen()
-        own.js("window.arenaType('7'.repeat(3000000) + '\\r')")
-        own.wait()
-        problems = []
-        said = own.js("return document.getElementById('notice').textContent")
-        if "too long to keep" not in said:
-            problems.append(f"the notice says {said!r}")
-        page = harness.Page(driver, self.url, keep=True)
+    def said_and_kept(self, page: harness.Page, words: tuple, kept_screen: str) -> list:
+        """The page's notice says each of words, and a reload shows kept_screen."""
+        said = page.js("return document.getElementById('notice').textContent")
+        problems = [] if all(w in said for w in words) else [f"the notice says {said!r}"]
+        page = harness.Page(self.driver("phone"), self.url, keep=True)
         page.wait()
         if page.screen() != kept_screen:
             problems.append(f"a reload shows {page.screen()[-80:]!r}")
         return problems
 
+    def too_long_kept_as_it_was(self) -> list:
+        """A line too long to keep is not kept; what was kept before it stays."""
+        own = self.own_game(["1\n", "1\n"])
+        kept_screen = own.screen()
+        own.js("window.arenaType('7'.repeat(3000000) + '\\r')")
+        own.wait()
+        return self.said_and_kept(own, ("too long to keep",), kept_screen)
+
     def new_game_undone(self) -> list:
         """New game, then Undo: the game before it, as it was; Undo again goes on as Undo."""
-        driver = self.phone
+        driver = self.driver("phone")
         page = self.own_game(["1\n", "2\n", "3\n", "4\n", "12\n", "4\n", "4\n"])
         before_screen, before = page.screen(), page.js("return window.arenaLines()")
         tap(driver, "#new-game")
@@ -579,7 +567,7 @@ class Suite:
         """After a fight: the tally and champion at game over; Share's line of the result
         with the link; a rematch is the same heroes in the same slots, at the main menu, with
         no fight yet; Undo takes the rematch back."""
-        driver = self.phone
+        driver = self.driver("phone")
         resize(driver, SIZES["phone"])
         page = new_page(driver, self.url)
         problems = self.play_by_taps(page, sum(HEROES[:2], []) + ["3", "2", "1", "2"])
@@ -618,7 +606,7 @@ class Suite:
     def ending_in_view(self, size: str, answers: list, whole: bool) -> list:
         """The game played by taps to its end: the ending's parts on the screen as it is
         (whole: all of them; else its line and buttons, the rest scrolled to), and no cursor."""
-        driver = self.phone
+        driver = self.driver("phone")
         resize(driver, SIZES[size])
         page = new_page(driver, self.url)
         problems = self.play_by_taps(page, answers)
@@ -637,7 +625,7 @@ class Suite:
         """At a bonus question the phone turns, each way, also as the answer just given
         brings the next question: the terminal is drawn anew at once (by the next frames),
         the prompt's row on the screen and holding the prompt."""
-        driver = self.phone
+        driver = self.driver("phone")
         resize(driver, SIZES["phone"])
         page = new_page(driver, self.url)
         page.play(["1\n", "1\n", "1\n", "12\n", "4\n", "1\n", "1\n", "1\n", "12\n", "4\n",
@@ -668,8 +656,8 @@ class Suite:
 
     def focus_after(self, what: str, steps) -> list:
         """After a panel closes, the keys typed go to the game."""
-        driver = DESKTOP.driver if what.startswith("desktop") else self.phone
-        if driver is self.phone:
+        driver = self.driver("desktop") if what.startswith("desktop") else self.driver("phone")
+        if driver is self.driver("phone"):
             resize(driver, SIZES["phone"])
         page = new_page(driver, self.url)
         page.wait()
@@ -688,12 +676,9 @@ class Suite:
         """Served, a first visit's files cross the network once each (the worker keeps the
         page's own responses); the game's module as base64 is not among them."""
         server, url, served = counting_server(self.site)
-        driver = FRIEND.driver
+        driver = self.driver("friend")
         try:
-            page = harness.Page(driver, url)
-            page.wait()
-            driver.execute_async_script(
-                "navigator.serviceWorker.ready.then(() => arguments[0]())")
+            visited_with_worker(driver, url)
             harness.wait_until(lambda: driver.execute_async_script(
                 "caches.keys().then((k) => Promise.all(k.map((n) => caches.open(n)"
                 ".then((c) => c.keys())))).then((all) => arguments[0]("
@@ -715,12 +700,9 @@ class Suite:
         """After a first visit, a page whose network connects but never answers opens from
         the copy kept (the worker waits 3 s for it)."""
         server, url, served = counting_server(self.site)
-        driver = FRIEND.driver
+        driver = self.driver("friend")
         try:
-            page = harness.Page(driver, url)
-            page.wait()
-            driver.execute_async_script(
-                "navigator.serviceWorker.ready.then(() => arguments[0]())")
+            visited_with_worker(driver, url)
             harness.wait_until(lambda: driver.execute_script(
                 "return !!navigator.serviceWorker.controller"), "the worker's control",
                 lambda: "none")
@@ -740,7 +722,7 @@ class Suite:
     def from_disk(self) -> list:
         """From disk: no request fails (no manifest, no module fetched), and Share gives the
         game's code rather than a link to a file."""
-        driver = DESKTOP.driver
+        driver = self.driver("desktop")
         driver.get_log("browser")
         page = harness.Page(driver, (self.site / "index.html").as_uri())
         page.send("1\n")
@@ -756,6 +738,35 @@ class Suite:
         if not field or not field.startswith("#game=1."):
             problems.append(f"Share from disk offers {field!r}")
         return problems
+
+    def tests(self) -> list:
+        named = [(f"phone.taps.{name}", functools.partial(self.sessions, size, answers))
+                 for name, size, answers in SESSIONS]
+        named += [(f"phone.moved_under_the_finger.{name}",
+                   functools.partial(self.moved_under_the_finger, selector))
+                  for name, selector in MOVED]
+        named += [(f"phone.double_taps.{size}", functools.partial(self.double_taps, size))
+                  for size in SIZES]
+        named += [("phone.builds", self.builds),
+                  ("phone.links_kept", self.links_kept)]
+        named += [(f"phone.links_refused.{name}", functools.partial(self.links_refused, name, f))
+                  for name, f in REFUSED]
+        named += [("phone.too_long_kept_as_it_was", self.too_long_kept_as_it_was),
+                  ("phone.new_game_undone", self.new_game_undone),
+                  ("phone.ending", self.ending),
+                  ("phone.turned_in_fight", self.turned_in_fight)]
+        short = sum(HEROES[:2], []) + ["3", "2", "1", "2"]
+        long = sum(HEROES, []) + ["3", "2", "1", "6", "3", "2", "2", "5", "3", "2", "3", "4"]
+        named += [(f"phone.ending_in_view.{size}.{name}",
+                   functools.partial(self.ending_in_view, size, answers, whole))
+                  for size in SIZES for name, answers, whole in (("one_fight", short, True),
+                                                                 ("three_fights", long, False))]
+        named += [(f"phone.focus.{name}", functools.partial(self.focus_after, name, steps))
+                  for name, steps in FOCUS]
+        named += [("phone.first_visit", self.first_visit),
+                  ("phone.hanging_navigation", self.hanging_navigation),
+                  ("phone.from_disk", self.from_disk)]
+        return named
 
 
 def counting_server(site: pathlib.Path):
@@ -795,6 +806,12 @@ def counting_server(site: pathlib.Path):
     server.hang, server.release, server.hung = threading.Event(), threading.Event(), False
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, f"http://127.0.0.1:{server.server_address[1]}/index.html", served
+
+
+def visited_with_worker(driver, url: str) -> None:
+    """The page at url visited, its game waiting and its service worker ready."""
+    harness.Page(driver, url).wait()
+    driver.execute_async_script("navigator.serviceWorker.ready.then(() => arguments[0]())")
 
 
 # Links refused: what, the fragment made of a good code.
@@ -842,36 +859,5 @@ MOVED = [
 ]
 
 
-def tests(args, context):
-    suite = Suite(context)
-    named = [(f"phone.taps.{name}", functools.partial(suite.sessions, size, answers))
-             for name, size, answers in SESSIONS]
-    named += [(f"phone.moved_under_the_finger.{name}",
-               functools.partial(suite.moved_under_the_finger, selector))
-              for name, selector in MOVED]
-    named += [(f"phone.double_taps.{size}", functools.partial(suite.double_taps, size))
-              for size in SIZES]
-    named += [("phone.builds", suite.builds),
-              ("phone.links_kept", suite.links_kept)]
-    named += [(f"phone.links_refused.{name}", functools.partial(suite.links_refused, name, f))
-              for name, f in REFUSED]
-    named += [("phone.too_long_kept_as_it_was", suite.too_long_kept_as_it_was),
-              ("phone.new_game_undone", suite.new_game_undone),
-              ("phone.ending", suite.ending),
-              ("phone.turned_in_fight", suite.turned_in_fight)]
-    short = sum(HEROES[:2], []) + ["3", "2", "1", "2"]
-    long = sum(HEROES, []) + ["3", "2", "1", "6", "3", "2", "2", "5", "3", "2", "3", "4"]
-    named += [(f"phone.ending_in_view.{size}.{name}",
-               functools.partial(suite.ending_in_view, size, answers, whole))
-              for size in SIZES for name, answers, whole in (("one_fight", short, True),
-                                                             ("three_fights", long, False))]
-    named += [(f"phone.focus.{name}", functools.partial(suite.focus_after, name, steps))
-              for name, steps in FOCUS]
-    named += [("phone.first_visit", suite.first_visit),
-              ("phone.hanging_navigation", suite.hanging_navigation),
-              ("phone.from_disk", suite.from_disk)]
-    return named
-
-
 if __name__ == "__main__":
-    sys.exit(harness.main(__doc__, [PHONE, FRIEND, DESKTOP], tests))
+    sys.exit(Suite.run(__doc__, {"phone": PHONE, "friend": FRIEND, "desktop": DESKTOP}))

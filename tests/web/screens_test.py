@@ -215,10 +215,7 @@ return {text: row.textContent, inView: r.top >= box.top - 1 && r.bottom <= box.b
 """
 
 
-class Suite:
-    def __init__(self, url: str, game: str, site: pathlib.Path, axe_source: str):
-        self.url, self.game, self.site, self.axe_source = url, game, site, axe_source
-
+class Suite(harness.Suite):
     @staticmethod
     def fresh(browser: harness.Browser, screen: harness.Screen):
         driver = browser.driver
@@ -635,39 +632,37 @@ class Suite:
         page.frames(30)
         driver.save_screenshot(str(folder / "web-phone-ending.png"))
 
-
-def tests(args, context) -> list:
-    suite = Suite(context.url, context.game, context.site, pathlib.Path(args.axe).read_text())
-    if args.screenshots:
-        suite.screenshots(pathlib.Path(args.screenshots))
-        return []
-    named = [(f"screens.layout.{screen.name}", functools.partial(suite.screens, browser, screen))
-             for browser, screen in SCREENS]
-    named += [(f"screens.undo.{screen.name}",
-               functools.partial(suite.undo_to_the_prompt, browser, screen))
-              for browser, screen in SCREENS]
-    named += [(f"screens.turn.{name}", functools.partial(suite.rotations, browser, sizes, typed))
-              for name, browser, sizes, typed in ROTATIONS]
-    named += [("screens.focus.tapped_key_then_hardware_enter", suite.tapped_key_then_enter),
-              ("screens.focus.tapped_terminal_on_touch", suite.tapped_terminal),
-              ("screens.focus.board_click_then_keys", suite.board_click_then_keys),
-              ("screens.focus.touch_laptop", suite.touch_laptop)]
-    named += [(f"screens.taps.{name}", functools.partial(suite.taps, steps, typed))
-              for name, steps, typed in TAPS]
-    named += [("screens.taps.answer_slides_on_it", suite.answer_slides)]
-    named += [("screens.end.away_from_enter", suite.end_is_away_from_enter)]
-    named += [(f"screens.end.{name}", functools.partial(suite.end_asks, taps, ends))
-              for name, taps, ends in END_TAPS]
-    named += [("screens.media.light_theme", suite.light_theme),
-              ("screens.media.forced_colours", suite.forced_colours),
-              ("screens.media.reduced_motion", suite.reduced_motion)]
-    named += [(f"screens.axe.{screen.name}.{scheme}",
-               functools.partial(suite.axe, browser, screen, scheme))
-              for browser, screen in ((DESKTOP_BROWSER, DESKTOP), (TOUCH, PHONE))
-              for scheme in ("dark", "light")]
-    return named
+    def tests(self) -> list:
+        if self.args.screenshots:
+            self.screenshots(pathlib.Path(self.args.screenshots))
+            return []
+        named = [(f"screens.layout.{screen.name}", functools.partial(self.screens, browser, screen))
+                 for browser, screen in SCREENS]
+        named += [(f"screens.undo.{screen.name}",
+                   functools.partial(self.undo_to_the_prompt, browser, screen))
+                  for browser, screen in SCREENS]
+        named += [(f"screens.turn.{name}", functools.partial(self.rotations, browser, sizes, typed))
+                  for name, browser, sizes, typed in ROTATIONS]
+        named += [("screens.focus.tapped_key_then_hardware_enter", self.tapped_key_then_enter),
+                  ("screens.focus.tapped_terminal_on_touch", self.tapped_terminal),
+                  ("screens.focus.board_click_then_keys", self.board_click_then_keys),
+                  ("screens.focus.touch_laptop", self.touch_laptop)]
+        named += [(f"screens.taps.{name}", functools.partial(self.taps, steps, typed))
+                  for name, steps, typed in TAPS]
+        named += [("screens.taps.answer_slides_on_it", self.answer_slides)]
+        named += [("screens.end.away_from_enter", self.end_is_away_from_enter)]
+        named += [(f"screens.end.{name}", functools.partial(self.end_asks, taps, ends))
+                  for name, taps, ends in END_TAPS]
+        named += [("screens.media.light_theme", self.light_theme),
+                  ("screens.media.forced_colours", self.forced_colours),
+                  ("screens.media.reduced_motion", self.reduced_motion)]
+        named += [(f"screens.axe.{screen.name}.{scheme}",
+                   functools.partial(self.axe, browser, screen, scheme))
+                  for browser, screen in ((DESKTOP_BROWSER, DESKTOP), (TOUCH, PHONE))
+                  for scheme in ("dark", "light")]
+        return named
 
 
 if __name__ == "__main__":
-    sys.exit(harness.main(__doc__, [TOUCH, DESKTOP_BROWSER, LAPTOP], tests,
-                          [("axe", {}), ("--screenshots", {})]))
+    sys.exit(Suite.run(__doc__, {"touch": TOUCH, "desktop": DESKTOP_BROWSER, "laptop": LAPTOP},
+                       [("axe", {}), ("--screenshots", {})]))

@@ -110,16 +110,15 @@ step();
 """
 
 
-def session(cases, name: str) -> list:
-    return harness.typed_chunks((cases / f"{name}.in").read_bytes())
+class Suite(harness.Suite):
+    # Chromium's accessibility tree, input method and forced colours, through its DevTools
+    # protocol.
+    CHROMIUM_ONLY = ("transcript.screen_reader", "transcript.composition",
+                     "transcript.forced_colours")
 
-
-class Suite:
-    def __init__(self, browser, url: str, game: str, cases):
-        self.browser, self.url, self.game, self.cases = browser, url, game, cases
-
-    def page(self, chunks: list) -> harness.Page:
-        driver = self.browser.driver
+    def played(self, chunks: list) -> harness.Page:
+        """A page that has played chunks, its game waiting and drawn."""
+        driver = self.driver()
         page = harness.Page(driver, self.url)
         page.wait()
         page.play(chunks, end=False)
@@ -165,7 +164,7 @@ class Suite:
 
     def find(self) -> list:
         """window.find finds the game's first lines, scrolled far out of view, and shows them."""
-        page = self.page(session(self.cases, "long_session"))
+        page = self.played(harness.session(self.cases, "long_session"))
         problems = []
         first = page.screen().split("\n")[0]
         if page.js(VIEW_JS)["top"]["text"] == first:
@@ -180,7 +179,7 @@ class Suite:
     def screen_reader(self) -> list:
         """The accessibility tree holds the whole transcript, its first lines far out of view
         included."""
-        page = self.page(session(self.cases, "long_session"))
+        page = self.played(harness.session(self.cases, "long_session"))
         tree = page.driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
         texts = "\n".join(str(node.get("name", {}).get("value", "")) for node in tree)
         problems = [f"line {n + 1} {line!r} is not in the accessibility tree"
@@ -191,8 +190,8 @@ class Suite:
     def select_all(self) -> list:
         """Ctrl-A in the terminal selects the whole game; copied, it is the native game's
         transcript, line for line."""
-        chunks = session(self.cases, "long_session")
-        page = self.page(chunks)
+        chunks = harness.session(self.cases, "long_session")
+        page = self.played(chunks)
         native, _ = harness.native_play(self.game, chunks)
         self.clear_clipboard(page)
         page.input.click()
@@ -212,7 +211,7 @@ class Suite:
 
     def wrapped_line(self) -> list:
         """A line wider than the terminal wraps on the page and copies as one line."""
-        page = self.page(["1\n", "1\n", "1\n"])
+        page = self.played(["1\n", "1\n", "1\n"])
         cols = page.js("return window.arenaTerminal.cols")
         name = "N" * (cols + 30)
         page.send(name + "\n")
@@ -246,7 +245,7 @@ class Suite:
 
     def selection_kept(self) -> list:
         """A selection stays on the text selected while the view scrolls and output arrives."""
-        page = self.page(session(self.cases, "long_session"))
+        page = self.played(harness.session(self.cases, "long_session"))
         line = page.screen().split("\n")[5]
         # (From no selection: Firefox's window.find finds nothing from a caret in the terminal.)
         page.js("getSelection().removeAllRanges(); window.find(arguments[0], true, false, true)",
@@ -266,7 +265,7 @@ class Suite:
     def shortcuts(self) -> list:
         """In the terminal the browser's shortcuts are the browser's; Ctrl-D and Ctrl-U are the
         game's."""
-        page = self.page(["1\n"])
+        page = self.played(["1\n"])
         before = page.screen()
         problems = []
         for key, shift, meta in [(k, False, False) for k in "frlpstwngkcvxz"] + [
@@ -291,7 +290,7 @@ class Suite:
     def view_held(self) -> list:
         """Scrolled up, the view stays on the line the player reads while output arrives and
         the oldest lines go at the bound; scroll keys move it; at the bottom it follows."""
-        page = self.page(session(self.cases, "long_session"))
+        page = self.played(harness.session(self.cases, "long_session"))
         problems = []
         # (Once the focus has come, and the view moved to it, as a player's keys find it.)
         page.js("arguments[0].focus()", page.input)
@@ -345,7 +344,7 @@ class Suite:
     def place_held_from_the_prompt(self) -> list:
         """A view that follows the prompt stops following once the player's wheel moves it
         up: the game's output that arrives then leaves it on the line the player reads."""
-        page = self.page(session(self.cases, "long_session")[:-1])
+        page = self.played(harness.session(self.cases, "long_session")[:-1])
         if not page.js(VIEW_JS)["atBottom"]:
             return ["the view is not at the prompt to begin with"]
         held = self.wheel_up(page)
@@ -359,7 +358,7 @@ class Suite:
         """A view that follows the prompt still follows it after the browser has moved it on
         its own (the terminal's box taller for a moment, as between two answers in one
         frame): the game's output that arrives next shows at the prompt."""
-        page = self.page(session(self.cases, "long_session")[:-1])
+        page = self.played(harness.session(self.cases, "long_session")[:-1])
         pulled = page.js(LAYOUT_SCROLL_JS)
         if pulled <= 0:
             return [f"the taller box did not move the view ({pulled} px)"]
@@ -371,7 +370,7 @@ class Suite:
 
     def answer_while_scrolled_up(self) -> list:
         """An answer clicked, or a key typed, while scrolled up brings the view to the prompt."""
-        page = self.page(session(self.cases, "long_session")[:-1])
+        page = self.played(harness.session(self.cases, "long_session")[:-1])
         problems = []
         for how in ("an answer clicked", "a key typed"):
             self.wheel_up(page)
@@ -396,7 +395,7 @@ class Suite:
     def composition(self) -> list:
         """A composition shows at the cursor as it is composed; committed, it is typed; Escape
         during one cancels it, the focus staying in the terminal."""
-        page = self.page(["1\n", "1\n", "1\n"])
+        page = self.played(["1\n", "1\n", "1\n"])
         driver = page.driver
         page.input.click()
         line = page.screen().split("\n")[-1]
@@ -437,7 +436,7 @@ class Suite:
     def wide_characters(self) -> list:
         """A row of wide characters takes two cells each: it wraps at half the columns, and
         erasing one leaves none of it."""
-        page = self.page(["1\n", "1\n", "1\n"])
+        page = self.played(["1\n", "1\n", "1\n"])
         cols = page.js("return window.arenaTerminal.cols")
         problems = []
         cell = page.js("return parseFloat(getComputedStyle(document.querySelector('.terminal'))"
@@ -466,7 +465,7 @@ class Suite:
 
     def forced_colours(self) -> list:
         """In forced colours the cursor shows, focused or not."""
-        page = self.page(["1\n"])
+        page = self.played(["1\n"])
         driver = page.driver
         driver.execute_cdp_cmd("Emulation.setEmulatedMedia",
                                {"features": [{"name": "forced-colors", "value": "active"}]})
@@ -492,24 +491,15 @@ class Suite:
             driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
         return problems
 
+    def tests(self) -> list:
+        return [(f"transcript.{name}", getattr(self, name)) for name in (
+            "find", "screen_reader", "select_all", "wrapped_line", "selection_kept", "shortcuts",
+            "view_held", "place_held_from_the_prompt", "prompt_kept_through_layout",
+            "answer_while_scrolled_up", "composition", "wide_characters", "forced_colours")]
+
 
 DESKTOP_BROWSER = harness.Browser("transcript-desktop", harness.DESKTOP.size)
 
 
-def tests(args, context) -> list:
-    suite = Suite(DESKTOP_BROWSER, context.url, context.game, context.cases)
-    return harness.in_engine([(f"transcript.{name}", getattr(suite, name)) for name in (
-        "find", "screen_reader", "select_all", "wrapped_line", "selection_kept", "shortcuts",
-        "view_held", "place_held_from_the_prompt", "prompt_kept_through_layout",
-        "answer_while_scrolled_up", "composition", "wide_characters", "forced_colours")],
-        context.engine, CHROMIUM_ONLY)
-
-
-# Chromium's accessibility tree, input method and forced colours, through its DevTools
-# protocol.
-CHROMIUM_ONLY = ("transcript.screen_reader", "transcript.composition",
-                 "transcript.forced_colours")
-
-
 if __name__ == "__main__":
-    sys.exit(harness.main(__doc__, [DESKTOP_BROWSER], tests))
+    sys.exit(Suite.run(__doc__, {"desktop": DESKTOP_BROWSER}))

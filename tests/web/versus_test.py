@@ -24,7 +24,6 @@ Prints one verdict per test, then "N cases, F failed". Run by ctest (ctest --pre
 Usage: versus_test.py SITE_DIR NATIVE_GAME CASES_DIR AXE_JS [--only TEXT]"""
 
 import functools
-import pathlib
 import random
 import re
 import sys
@@ -87,18 +86,11 @@ def computers_turn(question, versus) -> bool:
             and question["slot"] == versus["computer"])
 
 
-class Suite:
-    def __init__(self, browser: harness.Browser, phone: harness.Browser, url: str, game: str,
-                 cases, axe_source: str):
-        self.browser, self.phone, self.url, self.game = browser, phone, url, game
-        self.cases, self.axe_source = cases, axe_source
-
-    @property
-    def driver(self):
-        return self.browser.driver
-
-    def page(self, url=None, keep=False, driver=None) -> harness.Page:
-        return harness.Page(driver or self.driver, url or self.url, keep=keep)
+class Suite(harness.Suite):
+    # A phone's touch screen, as Chromium emulates it; and, for the suite's time, the random
+    # sessions but the first two (the computer's answers are the game's own in every engine).
+    CHROMIUM_ONLY = ("versus.phone_taps", "versus.axe.phone") + tuple(
+        f"versus.random.{seed}" for seed in range(3, 7))
 
     def toggle(self, page: harness.Page, on: bool) -> list:
         """Sets the toggle by a click (a finger's tap on a touch page); the problems if it
@@ -145,7 +137,7 @@ class Suite:
         return screens
 
     def session(self, name: str) -> list:
-        chunks = harness.typed_chunks((self.cases / f"{name}.in").read_bytes())
+        chunks = harness.session(self.cases, name)
         native_screen, native_status = harness.native_play(self.game, chunks, OPTION)
         page = self.page()
         problems = self.toggle(page, True)
@@ -222,7 +214,7 @@ class Suite:
         problems += self.toggle(page, True)
         if words() != "The computer plays the second hero of each fight.":
             problems.append(f"on, before a fight, the page says {words()!r}")
-        chunks = harness.typed_chunks((self.cases / f"{SESSIONS[0][0]}.in").read_bytes())
+        chunks = harness.session(self.cases, SESSIONS[0][0])
         fight_at = FIGHT_AT
         self.play(page, chunks[:fight_at], end=False)
         if words() != "You play slot 1; the computer plays slot 2.":
@@ -253,7 +245,7 @@ class Suite:
         """While the computer is to answer, its answers are idle and say so, and neither a
         tap, nor a key, nor a line typed ahead after the player's own answer answers for it:
         the game is the native game's."""
-        chunks = harness.typed_chunks((self.cases / f"{SESSIONS[0][0]}.in").read_bytes())
+        chunks = harness.session(self.cases, SESSIONS[0][0])
         native_screen, native_status = harness.native_play(self.game, chunks, OPTION)
         page = self.page()
         problems = self.toggle(page, True)
@@ -269,7 +261,7 @@ class Suite:
             given = len(page.js("return window.arenaLines()"))
             page.send(keys + ("0\n" if i == FIGHT_AT else ""))
             if question is not None and question["kind"] == "bonus":
-                got = self.driver.execute_async_script(AT_THE_COMPUTERS_TURN_JS, given)
+                got = self.driver().execute_async_script(AT_THE_COMPUTERS_TURN_JS, given)
                 if got is None:
                     continue
                 seen += 1
@@ -287,7 +279,7 @@ class Suite:
     def kept_undo_share(self) -> list:
         """A game against the computer reloaded, taken back by Undo and shared."""
         name = SESSIONS[0][0]
-        chunks = harness.typed_chunks((self.cases / f"{name}.in").read_bytes())
+        chunks = harness.session(self.cases, name)
         fight_at = FIGHT_AT
         page = self.page()
         problems = self.toggle(page, True)
@@ -308,7 +300,7 @@ class Suite:
         # Undo takes back the computer's answer with the player's before it: the player's
         # question again, where nobody is about to answer.
         lines = page.js("return window.arenaLines().length")
-        self.driver.find_element("css selector", '[data-action="undo"]').click()
+        self.driver().find_element("css selector", '[data-action="undo"]').click()
         page.wait()
         question, versus = page.js(STATE_JS)
         if question != {"kind": "bonus", "slot": 1, "exchange": "direct"} or versus["answering"]:
@@ -325,8 +317,8 @@ class Suite:
             problems.append("played again after Undo, the game differs")
         # The shared link opens the same game.
         link = page.js("return window.arenaShareLink()")
-        self.driver.get("about:blank")
-        shared = self.page(link, keep=True)
+        self.driver().get("about:blank")
+        shared = self.page(url=link, keep=True)
         shared.wait()
         if shared.screen() != mid_fight:
             problems.append("the shared link's game differs: "
@@ -344,13 +336,13 @@ class Suite:
         """On a phone, each tap on the toggle changes it once; mid-fight the fight strip says
         who plays which hero; a game played there against the computer is the native
         game's."""
-        page = self.page(driver=self.phone.driver)
+        page = self.page("phone")
         if not page.touch:
             return ["the phone's page is no touch page"]
         problems = []
         for on in (True, False, True):
             problems += self.toggle(page, on)
-        chunks = harness.typed_chunks((self.cases / f"{SESSIONS[0][0]}.in").read_bytes())
+        chunks = harness.session(self.cases, SESSIONS[0][0])
         native_screen, native_status = harness.native_play(self.game, chunks, OPTION)
         self.play(page, chunks[:FIGHT_AT + 1], end=False)
         strip = page.js("return window.arenaStrip()")
@@ -363,40 +355,28 @@ class Suite:
 
     def accessibility(self, device: str) -> list:
         """axe-core at the player's question of a fight against the computer."""
-        driver = self.phone.driver if device == "phone" else self.driver
-        page = self.page(driver=driver)
+        page = self.page(device)
         problems = self.toggle(page, True)
-        chunks = harness.typed_chunks((self.cases / f"{SESSIONS[0][0]}.in").read_bytes())
+        chunks = harness.session(self.cases, SESSIONS[0][0])
         self.play(page, chunks[:FIGHT_AT + 1], end=False)
         return problems + harness.axe_violations(page, self.axe_source)
+
+    def tests(self) -> list:
+        named = [(f"versus.game.{name}", functools.partial(self.session, name))
+                 for name, _ in SESSIONS]
+        named += [(f"versus.random.{seed}", functools.partial(self.random_session, seed))
+                  for seed in range(1, 7)]
+        return named + [("versus.toggle_and_words", self.toggle_and_words),
+                        ("versus.the_computers_turn", self.the_computers_turn),
+                        ("versus.kept_undo_share", self.kept_undo_share),
+                        ("versus.phone_taps", self.phone_taps),
+                        ("versus.axe.desktop", functools.partial(self.accessibility, "desktop")),
+                        ("versus.axe.phone", functools.partial(self.accessibility, "phone"))]
 
 
 BROWSER = harness.Browser("versus-desktop", harness.DESKTOP.size)
 PHONE = harness.Browser("versus-phone", setup=harness.touch_screen(harness.PHONE))
 
 
-def tests(args, context) -> list:
-    suite = Suite(BROWSER, PHONE, context.url, context.game, context.cases,
-                  pathlib.Path(args.axe).read_text())
-    named = [(f"versus.game.{name}", functools.partial(suite.session, name))
-             for name, _ in SESSIONS]
-    named += [(f"versus.random.{seed}", functools.partial(suite.random_session, seed))
-              for seed in range(1, 7)]
-    return harness.in_engine(
-        named + [("versus.toggle_and_words", suite.toggle_and_words),
-                 ("versus.the_computers_turn", suite.the_computers_turn),
-                 ("versus.kept_undo_share", suite.kept_undo_share),
-                 ("versus.phone_taps", suite.phone_taps),
-                 ("versus.axe.desktop", functools.partial(suite.accessibility, "desktop")),
-                 ("versus.axe.phone", functools.partial(suite.accessibility, "phone"))],
-        context.engine, CHROMIUM_ONLY)
-
-
-# A phone's touch screen, as Chromium emulates it; and, for the suite's time, the random
-# sessions but the first two (the computer's answers are the game's own in every engine).
-CHROMIUM_ONLY = ("versus.phone_taps", "versus.axe.phone") + tuple(
-    f"versus.random.{seed}" for seed in range(3, 7))
-
-
 if __name__ == "__main__":
-    sys.exit(harness.main(__doc__, [BROWSER, PHONE], tests, [("axe", {})]))
+    sys.exit(Suite.run(__doc__, {"desktop": BROWSER, "phone": PHONE}, [("axe", {})]))

@@ -119,13 +119,22 @@ async function until(check) {
     assert.ok(check(), "waited in vain");
 }
 
-test("typed lines reach the game's reads, each told to the page once as sent", async () => {
-    const { game, seen } = page();
-    const scripted = scriptedGame(3);
+// A page (with its options) whose scripted game (answers, options) waits at its first read,
+// or, with first, at its second, the first line typed and read.
+async function waiting(answers, { options = {}, pageOptions = {}, first = null } = {}) {
+    const { game, seen } = page(pageOptions);
+    const scripted = scriptedGame(answers, options);
     game.play(scripted.module(game.moduleHooks()), []);
     await until(() => game.waiting);
-    game.type("1\r");
-    await until(() => scripted.read.length === 1 && game.waiting);
+    if (first !== null) {
+        game.type(first);
+        await until(() => scripted.read.length === 1 && game.waiting);
+    }
+    return { game, seen, scripted };
+}
+
+test("typed lines reach the game's reads, each told to the page once as sent", async () => {
+    const { game, seen, scripted } = await waiting(3, { first: "1\r" });
     game.type("2\r3\r");
     await until(() => seen.over.length === 1);
     assert.deepEqual(scripted.read, ["1\n", "2\n", "3\n"]);
@@ -159,10 +168,7 @@ test("what the game never read is told at its end; the end of input as read", as
         [1, 64, "1\r\x04", 0, true, false],
     ];
     for (const [answers, capacity, typed, bytes, end, inputEnded] of cases) {
-        const { game, seen } = page();
-        const scripted = scriptedGame(answers, { capacity });
-        game.play(scripted.module(game.moduleHooks()), []);
-        await until(() => game.waiting);
+        const { game, seen } = await waiting(answers, { options: { capacity } });
         game.type(typed);
         await until(() => seen.over.length === 1);
         assert.deepEqual(seen.ended, [{ unreadBytes: bytes, unreadEnd: end, unreplayed: 0 }],
@@ -173,12 +179,7 @@ test("what the game never read is told at its end; the end of input as read", as
 });
 
 test("a new game in a running one's place: the first goes quietly, the second replays", async () => {
-    const { game, seen } = page();
-    const scripted = scriptedGame(3);
-    game.play(scripted.module(game.moduleHooks()), []);
-    await until(() => game.waiting);
-    game.type("1\r");
-    await until(() => scripted.read.length === 1 && game.waiting);
+    const { game, seen, scripted } = await waiting(3, { first: "1\r" });
     game.restart(["5\n"]);
     assert.equal(seen.hooks.at(-1), "replaced");
     await until(() => seen.hooks.filter((h) => h === "start").length === 2 && game.waiting);
@@ -291,10 +292,7 @@ test("a replay's output goes to the terminal in pieces of a megabyte", async (t)
 });
 
 test("a hidden line reaches the game, masked on the screen and never told as sent", async () => {
-    const { game, seen } = page();
-    const scripted = scriptedGame(1);
-    game.play(scripted.module(game.moduleHooks()), []);
-    await until(() => game.waiting);
+    const { game, seen, scripted } = await waiting(1);
     game.typing.typeHidden("42\r", "*");
     await until(() => seen.over.length === 1);
     assert.deepEqual(scripted.read, ["42\n"]);
@@ -303,10 +301,7 @@ test("a hidden line reaches the game, masked on the screen and never told as sen
 });
 
 test("a paste on its way is no wait; the game waits again once it is typed", async () => {
-    const { game, seen } = page({ slice: 4 });
-    const scripted = scriptedGame(1);
-    game.play(scripted.module(game.moduleHooks()), []);
-    await until(() => game.waiting);
+    const { game, seen, scripted } = await waiting(1, { pageOptions: { slice: 4 } });
     game.type("123456789");
     assert.equal(game.waiting, false);
     await until(() => !game.typing.busy);
