@@ -104,13 +104,18 @@ return e.closest('#terminal') ? 'terminal' : e.closest('#answers') ? 'answer ' +
 
 
 def menu_texts(game: str) -> dict:
-    """Each menu's entries as the native game writes them: {kind: {answer: text}}."""
+    """Each menu's entries as the native game writes them: {kind: {answer: text}}; and the
+    bonus question's, {"bonus": (the answer for an attack, its word, the other's word)}."""
     shown = subprocess.run([game], input=b"2\n1\n1\n1\n8\n2\n3\n3\n4\n", stdout=subprocess.PIPE,
                            check=False, timeout=60).stdout.decode()
     texts = {}
     for kind, header in MENUS.items():
         lines = shown.split(header, 1)[1].split("\naction:", 1)[0].split("\n")
         texts[kind] = {int(m[1]): m[2] for m in (re.match(r"(\d+)\.(.*)", line) for line in lines)}
+    fight = subprocess.run([game], input=b"1\n1\n1\n12\n4\n1\n1\n3\n5\n5\n3\n2\n1\n2\n",
+                           stdout=subprocess.PIPE, check=False, timeout=60).stdout.decode()
+    said = re.search(r"\((\d+) for (\w+) , else (\w+)\) :", fight)
+    texts["bonus"] = (int(said[1]), said[2], said[3])
     return texts
 
 
@@ -125,7 +130,9 @@ def expected_answers(question, slots: list, menus: dict) -> list:
     if kind in SLOT_KINDS:
         return [[n, f"{h['race']} {h['class']}" if h else "empty"] for n, h in enumerate(slots, 1)]
     if kind == "bonus":
-        return [[4, "Atack"], [0, "Defence"]]
+        # The game's words: an attack's number, and any other for a defence.
+        attack, attack_word, defence_word = menus["bonus"]
+        return [[attack, attack_word], [0 if attack else 1, defence_word]]
     if kind == "streinght":
         return None
     return []
