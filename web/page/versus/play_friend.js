@@ -58,7 +58,7 @@ export function whoPlays(role, fight) {
 // box: the room's words (#room-status, #room-link, button[data-action=room-copy]); the page's
 // button[data-action=play-friend] opens a room.
 // page: {window, typeRaw(text), typeHidden(text, mask), lineTyped() (the line being typed),
-// lines() (the lines the game was given), playLines(lines), state() ({question, fight}),
+// lines() (the lines the game was given), playLines(lines), state (the game's, GameState),
 // enterRoom(code) (the room's game is kept beside the player's own from now on),
 // onChange() (whose turn or who plays may have changed)}.
 export function createPlayFriend(box, page) {
@@ -82,6 +82,8 @@ export function createPlayFriend(box, page) {
     let idle = null;
     // Connections made, for scripts and tests.
     let connects = 0;
+    // A game has started on this page.
+    let begun = false;
     // The game as it is: waiting on a line, over.
     const now = { waiting: false, over: false };
 
@@ -175,7 +177,7 @@ export function createPlayFriend(box, page) {
             if (message.t === "welcome" && !actions.some((a) => a.restart) && now.over) {
                 act(room.ended());
             } else if (message.t === "welcome" && !actions.some((a) => a.restart) && now.waiting) {
-                act(room.waiting(true, page.state()));
+                act(room.waiting(true, page.state));
             }
         });
         own.addEventListener("close", (event) => {
@@ -402,9 +404,10 @@ export function createPlayFriend(box, page) {
         },
         link: link_,
         turn,
-        // Who plays the hero of this slot in this fight ({first, second}), in the room's words;
-        // null outside a room.
-        playerOf(slot, fight) {
+        // Who plays the hero of this slot in the last fight, in the room's words; null outside
+        // a room.
+        playerOf(slot) {
+            const fight = page.state.fight;
             if (!room.playing || fight === null) {
                 return null;
             }
@@ -412,16 +415,17 @@ export function createPlayFriend(box, page) {
             return slot === fight.first ? first : slot === fight.second ? second : null;
         },
         // Who plays which hero, in words; null outside a room.
-        whoPlays: (fight) => (room.playing || joining !== null
-            ? whoPlays(room.role || "watcher", fight) : null),
+        whoPlays: () => (room.playing || joining !== null
+            ? whoPlays(room.role || "watcher", page.state.fight) : null),
         // For scripts and tests.
         state: () => ({ role: room.role, turn: turn(), connects, ended, wait: room.wait,
                         claimed: room.claimed, status: status.hidden ? "" : status.textContent }),
-        // The game plays: a room in the page's address is joined.
+        // The first game plays: a room in the page's address is joined.
         start() {
-            if (joining !== null && socket === null && ended === null) {
+            if (!begun && joining !== null && socket === null && ended === null) {
                 connect(null);
             }
+            begun = true;
         },
         // Back to the player's own game: this screen leaves the room.
         leave() {
@@ -488,7 +492,7 @@ export function createPlayFriend(box, page) {
             now.waiting = waiting;
             now.over = false;
             if (room.playing) {
-                act(room.waiting(waiting, page.state()));
+                act(room.waiting(waiting, page.state));
             }
         },
         over() {
