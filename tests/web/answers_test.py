@@ -112,7 +112,7 @@ def menu_texts(game: str) -> dict:
     for kind, header in MENUS.items():
         lines = shown.split(header, 1)[1].split("\naction:", 1)[0].split("\n")
         texts[kind] = {int(m[1]): m[2] for m in (re.match(r"(\d+)\.(.*)", line) for line in lines)}
-    fight = subprocess.run([game], input=b"1\n1\n1\n12\n4\n1\n1\n3\n5\n5\n3\n2\n1\n2\n",
+    fight = subprocess.run([game], input="".join(harness.FIGHT_START).encode(),
                            stdout=subprocess.PIPE, check=False, timeout=60).stdout.decode()
     said = re.search(r"\((\d+) for (\w+) , else (\w+)\) :", fight)
     texts["bonus"] = (int(said[1]), said[2], said[3])
