@@ -140,7 +140,7 @@ const keypad = createKeypad(byId("keypad"), type, byId("keypad-ask"),
                             { state, touch: () => view.touch, typed: () => answers.typed() });
 const endControl = createEndControl(byId("end-ask"), byId("end-confirm"), {
     // The player's own end, even while another's answer is on its way.
-    endInput: () => friend.type("\x04"),
+    endInput: () => table.end(),
     done: focus.game,
 });
 const howToPlay = createHowToPlay(byId("how-to-open"), byId("how-to"), { done: focus.game });
@@ -151,7 +151,7 @@ const versus = createVersusComputer(document.querySelector('[data-action="versus
         onToggle: table.changed,
         computerAnswer: () => game.computerAnswer(),
         reason: byId("computer-reason") });
-table.seat({ state, room: friend, computer: versus, pass: (data) => friend.type(data),
+table.seat({ state, room: friend, computer: versus, pass: (data) => game.type(data),
              told: (words, text) => answers.idle(words, text),
              playersChanged: () => strip.refresh() });
 term.onData(type);

@@ -1,16 +1,17 @@
 // Who sits at the table and whose turn it is: a friend through the relay's room, else the
 // computer at each fight's second hero, else nobody but the player. The keys go to the game
-// through the turn's gate (TurnGate): at once with nobody else at the table, else one line at
-// each of the player's own questions; at another's, the answers say whose turn it is and take
-// no tap.
+// through the turn's gate (TurnGate), the one thing between them: at once with nobody else at
+// the table, else one line at each of the player's own questions (in a room, only what the
+// game takes as an answer); at another's, the answers say whose turn it is and take no tap.
 import { TurnGate, free, hold, mine } from "./turn_gate.js";
 
 // The words while the computer works out its answer.
 const computerChoosing = "The computer is choosing\u2026";
 
 // root: the page's root element (its data-turn-idle says another's turn to the stylesheet).
-// Seated (seat()) with: state, the game's (GameState); room, the relay's room (play_friend.js);
-// computer, the computer's part (versus_computer.js); pass(text), keys for the game;
+// Seated (seat()) with: state, the game's (GameState); room, the relay's room (play_friend.js:
+// its turn(), playing, keys); computer, the computer's part (versus_computer.js); pass(text),
+// keys for the game;
 // told(words, text), another's turn said (null: the player's again), with keys not sent;
 // playersChanged(), told as who plays which fighter may have changed. Whatever changes
 // before it is seated is taken when it is.
@@ -45,6 +46,7 @@ export function createTable(root) {
         }
         const { room, computer } = seats;
         computer.inRoom(room.whoPlays());
+        gate.room = room.playing ? room.keys : null;
         gate.set(turn());
         const idle = String(gate.others);
         if (root.dataset.turnIdle !== idle) {
@@ -70,6 +72,10 @@ export function createTable(root) {
         // Typed keys, on their way to the game.
         type(data) {
             gate.type(data);
+        },
+        // The player's own end of input (End), whoever's turn it is.
+        end() {
+            gate.end();
         },
         // Whether typing gives the game one line a question (another is at the table).
         get oneLineAQuestion() {
