@@ -218,7 +218,7 @@ window.arenaTapActs = (x, y) => tapGuard.tapActs(x, y);
 window.arenaRoomLink = () => friend.link();
 window.arenaRoom = () => friend.state();
 
-installApp(window);
+parts.push(installApp(window));
 
 // Parts a page that goes stops: for a test, or a part that replaces another.
 window.arenaDispose = () => life("dispose");
