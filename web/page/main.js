@@ -11,7 +11,10 @@
 //                     wrote on the screen
 //   arenaExitStatus   the last game's exit status (null while a game runs)
 //   arenaFirstPrompt  when the first game first waited for the keyboard (ms from the page's
-//                     start), null until then
+//                     start), null until then; set by load.js, which sees that prompt
+//                     before this module is loaded
+//   arenaPageReady    when this module had set the page up (ms from the page's start),
+//                     undefined until then
 //   arenaState()      the board's state as the game's events left it: {slots, fight, log,
 //                     question}, question the read the game waits on (null once it is over),
 //                     fight {first, second, winner, refused, health, turn}
@@ -36,34 +39,25 @@
 //
 // This list is the one list of the hooks (doc/building.md points here).
 //
-// The game's runtime comes as window.createArenaModule, from the script before this one.
-//
-// First, so that the game's module compiles while everything else is set up.
-import { gameModule } from "./game/game_module.js";
-
+// The terminal and the game come from load.js, the page's first module, which loads this one
+// once the game's first prompt is drawn (or at once where a game may come back).
+import { column, discipline, flow, game, listen, onTouch, pageTurn, play, term, touchMode, view }
+    from "./load.js";
 import { createAnswers } from "./answers/answers.js";
 import { createBoard } from "./board/board.js";
-import { CursorColumn } from "./terminal/cursor_column.js";
 import { createEndControl } from "./answers/end_control.js";
 import { createFightStrip } from "./board/fight_strip.js";
 import { routeKeys } from "./shell/focus.js";
-import { Game } from "./game/game.js";
-import { instantiateFrom } from "./game/game_bytes.js";
 import { createGameOver } from "./board/game_over.js";
 import { HeroRecipes } from "./kept/hero_recipes.js";
 import { createHowToPlay } from "./shell/how_to_play.js";
 import { createKeptSession } from "./kept/kept_session.js";
 import { createKeypad } from "./answers/keypad.js";
-import { LineDiscipline } from "./terminal/line_discipline.js";
-import { OutputFlow } from "./terminal/output_flow.js";
-import { createPageTurn } from "./game/page_turn.js";
 import { createPlayFriend } from "./versus/play_friend.js";
 import { roomIn } from "./versus/relay_room.js";
 import { installApp } from "./shell/site_app.js";
 import { createTapGuard } from "./answers/tap_guard.js";
 import { summary } from "./board/tally.js";
-import { createTerminalView } from "./terminal/terminal_view.js";
-import { watchTouch } from "./shell/touch_mode.js";
 import { TurnGate, free, hold, mine } from "./versus/turn_gate.js";
 import { createVersusComputer } from "./versus/versus_computer.js";
 
@@ -71,25 +65,14 @@ const byId = (id) => document.getElementById(id);
 
 // A touch page (the keypad, no focus for the terminal's text box) where the main pointer is
 // a finger; told to the parts below once they exist.
-const touchMode = watchTouch(window, (touch) => setTouch(touch));
+onTouch((touch) => setTouch(touch));
 
 // ---- The terminal and the game ----
-const view = createTerminalView(byId("terminal"), { touch: touchMode.touch });
-const term = view.term;
 window.arenaTerminal = term;
 window.arenaScreenText = () => term.text();
 window.arenaWaiting = false;
 window.arenaExitStatus = null;
-window.arenaFirstPrompt = null;
 window.arenaRestored = null;
-// Keys typed while the game loads go to the terminal too.
-view.focus();
-const pageTurn = createPageTurn();
-const column = new CursorColumn();
-// Looked up at each write: scripts may watch the terminal's writes.
-const flow = new OutputFlow((text, parsed) => term.write(text, parsed), pageTurn);
-const discipline = new LineDiscipline(column);
-const game = new Game({ flow, discipline, column, pageTurn });
 // Whose turn it is is told (turnChanged) once every part it needs is there.
 let turnsReady = false;
 // A friend on another screen: the room's lines played here, typing let through on our turn.
@@ -110,12 +93,6 @@ const relayRoom = createPlayFriend(byId("room"), {
 const gate = new TurnGate({ pass: (data) => relayRoom.type(data),
                             told: (words, text) => answers.idle(words, text) });
 const type = (data) => gate.type(data);
-// The game's module compiles while the page sets up the rest (its hooks are called only once
-// the game plays).
-const loading = window.createArenaModule({
-    instantiateWasm: instantiateFrom(gameModule),
-    ...game.moduleHooks(),
-});
 
 // ---- What the player sees and taps ----
 const tapGuard = createTapGuard(document);
@@ -194,7 +171,6 @@ function turnChanged() {
 turnsReady = true;
 turnChanged();
 const keyRoute = routeKeys(document, view, type);
-term.onData(type);
 
 // ---- The kept session ----
 const session = createKeptSession(window, {
@@ -252,7 +228,7 @@ function restored() {
     }
 }
 
-game.listen({
+listen({
     replaced() {
         window.arenaExitStatus = null;
         gameOver.hide();
@@ -313,9 +289,6 @@ game.listen({
         if (waiting) {
             showKeypad(true);
         }
-        if (waiting && window.arenaFirstPrompt === null) {
-            window.arenaFirstPrompt = performance.now();
-        }
         if (waiting) {
             restored();
         }
@@ -364,6 +337,8 @@ window.addEventListener("hashchange", onHashChange);
 
 installApp(window);
 
+window.arenaPageReady = performance.now();
+
 // Parts a page that goes stops: for a test, or a part that replaces another.
 window.arenaDispose = () => {
     for (const part of [view, tapGuard, touchMode, answers, keypad, endControl, howToPlay,
@@ -373,7 +348,5 @@ window.arenaDispose = () => {
     window.removeEventListener("hashchange", onHashChange);
 };
 
-loading.then((module) => {
-    game.play(module, session.firstLines);
-    relayRoom.start();
-});
+// The game, with the kept lines it brings back; the keys typed so far, and all after, typed.
+play(session.firstLines, type).then(() => relayRoom.start());
