@@ -6,8 +6,9 @@
 // the game, as it would with nothing before it.
 //
 // Until the rest is here, what the game tells its hooks is kept, and told to the rest's hooks
-// in order as they are given (listen); keys typed wait, and are typed once the rest has set
-// up its way to the game (play).
+// in order as they are given (listen). Keys typed meanwhile go to the game as the rest would
+// send them with nobody else at the table (a new game has neither the computer nor a room);
+// where the rest comes first, they wait until it has set up its way to the game (play).
 //
 // First, so that the game's module compiles while everything else is set up.
 import { gameModule } from "./game/game_module.js";
@@ -50,19 +51,26 @@ export function startsAfresh(win) {
 const byId = (id) => document.getElementById(id);
 
 // A touch page (no focus for the terminal's text box, the keypad) where the main pointer is
-// a finger; the rest is told of each change once it listens (onTouch).
+// a finger; the rest is told of each change once it listens (onTouch). Said to the page (its
+// class) before the terminal first measures it, so that its styles are worked out once.
 let touched = null;
+let viewMade = false;
 export const touchMode = watchTouch(window, (touch) => {
-    view.touch = touch;
+    if (viewMade) {
+        view.touch = touch;
+    }
     touched?.(touch);
 });
 export function onTouch(listener) {
     touched = listener;
 }
+touchMode.start();
 
 export const view = createTerminalView(byId("terminal"), { touch: touchMode.touch });
+viewMade = true;
 export const term = view.term;
-touchMode.start();
+window.arenaTerminal = term;
+window.arenaScreenText = () => term.text();
 window.arenaFirstPrompt = null;
 // Keys typed while the game loads go to the terminal too.
 view.focus();
@@ -98,16 +106,16 @@ export function listen(rest) {
     }
 }
 
-// Keys typed before the rest has its way to the game wait here.
-let typeKeys = null;
+const afresh = startsAfresh(window);
+// Keys typed before the rest has its way to the game: to the game, or kept here.
 const typed = [];
-term.onData((data) => (typeKeys === null ? typed.push(data) : typeKeys(data)));
+let typeKeys = afresh ? (data) => game.type(data) : (data) => typed.push(data);
+term.onData((data) => typeKeys(data));
 
 const loading = window.createArenaModule({
     instantiateWasm: instantiateFrom(gameModule),
     ...game.moduleHooks(),
 });
-const afresh = startsAfresh(window);
 if (afresh) {
     loading.then((module) => game.play(module, []));
 }
@@ -132,8 +140,8 @@ if (!afresh) {
 gameModule.catch(loadRest);
 
 // The rest starts the game with the lines it brings back (where the game started afresh, a
-// game kept meanwhile, in another tab, takes its place), then types the keys typed so far
-// and those after through type(data). A promise of the game's module.
+// game kept meanwhile, in another tab, takes its place), then types the keys kept so far and
+// those after through type(data). A promise of the game's module.
 export function play(lines, type) {
     if (afresh && lines.length > 0) {
         loading.then(() => game.restart(lines));

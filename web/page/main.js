@@ -11,8 +11,7 @@
 //                     wrote on the screen
 //   arenaExitStatus   the last game's exit status (null while a game runs)
 //   arenaFirstPrompt  when the first game first waited for the keyboard (ms from the page's
-//                     start), null until then; set by load.js, which sees that prompt
-//                     before this module is loaded
+//                     start), null until then
 //   arenaPageReady    when this module had set the page up (ms from the page's start),
 //                     undefined until then
 //   arenaState()      the board's state as the game's events left it: {slots, fight, log,
@@ -37,7 +36,8 @@
 //                     answering while the computer's answer is on its way
 //   arenaDispose()    stops the parts that listen to the page
 //
-// This list is the one list of the hooks (doc/building.md points here).
+// This list is the one list of the hooks (doc/building.md points here). load.js sets
+// arenaTerminal, arenaScreenText and arenaFirstPrompt, which are there before this module.
 //
 // The terminal and the game come from load.js, the page's first module, which loads this one
 // once the game's first prompt is drawn (or at once where a game may come back).
@@ -68,8 +68,6 @@ const byId = (id) => document.getElementById(id);
 onTouch((touch) => setTouch(touch));
 
 // ---- The terminal and the game ----
-window.arenaTerminal = term;
-window.arenaScreenText = () => term.text();
 window.arenaWaiting = false;
 window.arenaExitStatus = null;
 window.arenaRestored = null;
