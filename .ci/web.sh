@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 npm=()
 command -v npm >/dev/null || npm=(npm)
 .ci/install_missing emscripten chromium chromium-driver webkit2gtk-driver xvfb firefox-esr \
-    python3-selenium python3-websockets \
+    python3-selenium python3-websockets python3-uvloop \
     strace mandoc g++ cmake redis-server python3-redis python3-hiredis haproxy \
     ninja-build "${npm[@]}"
 

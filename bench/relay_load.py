@@ -35,6 +35,7 @@ import websockets
 RELAY = pathlib.Path(__file__).resolve().parents[1] / "relay" / "arena-relay"
 sys.path.insert(0, str(RELAY.parent))
 import arena_many  # noqa: E402
+from arena_relay import loops  # noqa: E402
 
 
 def cpu_seconds(pid: int) -> float:
@@ -69,7 +70,7 @@ def worker(url, rooms, seconds, period, ready_queue, go, results):
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     try:
-        asyncio.run(players(url, rooms, seconds, period, ready_queue, go, results))
+        loops.run(players(url, rooms, seconds, period, ready_queue, go, results))
     except BaseException as error:  # said in the run's report, never lost in a dead process
         ready_queue.put(f"{type(error).__name__}: {error}")
         results.put(f"{type(error).__name__}: {error}")

@@ -13,6 +13,7 @@ import time
 
 import websockets
 
+from . import loops
 from .limits import Limits
 from .protocol import MAX_MESSAGE, SHARD, is_shard
 from .server import Relay
@@ -234,7 +235,7 @@ def main(argv=None, limits: Limits = Limits()) -> int:
     limits = connections(limits.replace(rooms=args.max_rooms, idle=args.idle))
     quiet()
     try:
-        asyncio.run(run(args, limits))
+        loops.run(run(args, limits))
     except OSError as error:
         print(f"{NAME}: {error.strerror or error}", file=sys.stderr)
         return 2

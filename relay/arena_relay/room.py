@@ -18,8 +18,12 @@ def token() -> str:
     return secrets.token_urlsafe(16)
 
 
+# One encoder for every message (json.dumps with options makes one each time).
+ENCODER = json.JSONEncoder(separators=(",", ":"))
+
+
 def dumps(message: dict) -> str:
-    return json.dumps(message, separators=(",", ":"))
+    return ENCODER.encode(message)
 
 
 class Refused(Exception):

@@ -14,6 +14,7 @@ import socket as sockets
 import time
 
 import websockets
+from websockets.frames import OP_TEXT
 
 from .limits import Limits
 from .protocol import CLOSE, is_code, is_token
@@ -36,6 +37,11 @@ class Member:
         self.budget = [limits.burst, clock()]
         self.queue = collections.deque()
         self.queued = 0
+        # A message taken from the queue and not yet written.
+        self.sending = False
+        # The library's own write of one frame, where it has one (websockets' legacy
+        # connection): a message that cannot wait goes out at once through it.
+        self.write_now = getattr(socket, "write_frame_sync", None)
         self.ready = asyncio.Event()
         self.gone = False
         self.closed = None
@@ -46,10 +52,16 @@ class Member:
         if self.gone:
             return
         transport = self.socket.transport
-        behind = self.queued + len(text) + (transport.get_write_buffer_size()
-                                            if transport is not None else 0)
+        buffered = transport.get_write_buffer_size() if transport is not None else 0
+        behind = self.queued + len(text) + buffered
         if behind > self.limits.queue_bytes:
             self.let_go()
+            return
+        if buffered == 0 and not self.queue and not self.sending \
+                and self.write_now is not None and self.socket.state.name == "OPEN":
+            # Nothing before it, and the socket takes it now: written at once, as the writer
+            # would (its send would not wait), without waking it.
+            self.write_now(True, OP_TEXT, text.encode())
             return
         self.queue.append(text)
         self.queued += len(text)
@@ -64,10 +76,13 @@ class Member:
                     continue
                 text = self.queue.popleft()
                 self.queued -= len(text)
+                self.sending = True
                 try:
                     await asyncio.wait_for(self.socket.send(text), self.limits.send_timeout)
                 except asyncio.TimeoutError:
                     self.let_go()
+                finally:
+                    self.sending = False
         except websockets.ConnectionClosed:
             self.gone = True
 
@@ -267,12 +282,20 @@ class Relay:
                 pass
 
     def deliver(self, code: str, out: list) -> None:
-        """What a change of room `code` says, to this relay's screens in it."""
+        """What a change of room `code` says, to this relay's screens in it: each message a
+        dict, or its JSON made already (a str), the same text sent to every screen."""
         screens = self.local.get(code)
         if not screens:
             return
+        # A close to every screen is the room's end for this relay (ended, gone, or the store
+        # lost): the store has let go of the room itself.
+        ended = False
         for to, message in out:
-            text = None if "close" in message else dumps(message)
+            if isinstance(message, str):
+                text, welcome = message, False
+            else:
+                text = None if "close" in message else dumps(message)
+                welcome = to.startswith("conn:") and message.get("t") == "welcome"
             for member in list(screens):
                 if not self.addressed(member, to):
                     continue
@@ -280,14 +303,16 @@ class Relay:
                     screens.discard(member)
                     member.code = None
                     member.close(message["close"], message["why"])
+                    ended = ended or to == "all"
                     continue
-                if to.startswith("conn:") and message.get("t") == "welcome":
+                if welcome:
                     member.welcomed, member.role = True, message["role"]
                 if member.welcomed:
                     member.push(text)
         if not screens:
             self.local.pop(code, None)
-            asyncio.ensure_future(self.store.unwatch(code))
+            if not ended:
+                asyncio.ensure_future(self.store.unwatch(code))
 
     @staticmethod
     def addressed(member: Member, to: str) -> bool:

@@ -19,7 +19,9 @@ A store's face, in the order the server calls it:
                                  room") when it is gone; a rule that raises changes nothing.
                                  StoreDown, from any of them, when the store cannot be reached
                                  just now.
-    await store.unwatch(code)    after this relay's last screen left the room
+    await store.unwatch(code)    after this relay's last screen left the room (but not after a
+                                 close the store delivered to "all" of the room: the room's end
+                                 for this relay, which the store has let go of itself)
     await store.sweep(now)       ends the rooms idle at `now`: each told {"close": 4000}
     await store.close()          at the end
 

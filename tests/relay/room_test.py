@@ -744,6 +744,88 @@ class ConnectionRate(unittest.IsolatedAsyncioTestCase):
         self.assertLess(late.taken, 8000)
 
 
+class RedisAnswers(unittest.TestCase):
+    """The relay's own reader of Redis's answers (where python3-hiredis is not installed)
+    reads what hiredis reads, however the bytes come split."""
+
+    STREAM = (b"+OK\r\n-NOSCRIPT No matching script\r\n:42\r\n:-1\r\n$5\r\nab\r\nc\r\n"
+              b"$0\r\n\r\n$-1\r\n*3\r\n:1\r\n$2\r\nv1\r\n*2\r\n$-1\r\n+x\r\n*0\r\n*-1\r\n")
+    ANSWERS = [b"OK", ("error", "NOSCRIPT No matching script"), 42, -1, b"ab\r\nc", b"", None,
+               [1, b"v1", [None, b"x"]], [], None]
+
+    @staticmethod
+    def read(reader, stream: bytes, size: int) -> list:
+        from arena_relay.redis_client import Error
+        got = []
+        for at in range(0, len(stream), size):
+            reader.feed(stream[at:at + size])
+            while (answer := reader.gets()) is not False:
+                got.append(("error", str(answer)) if isinstance(answer, Error) else answer)
+        return got
+
+    def test_every_kind_of_answer_however_split(self):
+        from arena_relay import redis_client
+        readers = {"own": redis_client.Reader}
+        if redis_client.hiredis is not None:
+            readers["hiredis"] = redis_client.reader
+        for name, reader in readers.items():
+            for size in (1, 2, 3, 7, 64, len(self.STREAM)):
+                with self.subTest(reader=name, size=size):
+                    self.assertEqual(self.read(reader(), self.STREAM, size), self.ANSWERS)
+            with self.subTest(reader=name, stream="long"):
+                self.assertEqual(self.read(reader(), self.STREAM * 3000, 4096),
+                                 self.ANSWERS * 3000)
+
+    def test_a_command_is_counted_strings_whatever_it_holds(self):
+        from arena_relay.redis_client import encode
+        self.assertEqual(encode(("SET", "k\r\n*1\r\n$4\r\nQUIT", 12, b"\x00")),
+                         b"*4\r\n$3\r\nSET\r\n$15\r\nk\r\n*1\r\n$4\r\nQUIT\r\n$2\r\n12\r\n"
+                         b"$1\r\n\x00\r\n")
+        for wrong in (None, True, ["x"]):
+            with self.assertRaises(TypeError):
+                encode(("SET", wrong))
+
+
+class ChangesInOrder(unittest.IsolatedAsyncioTestCase):
+    """A relay with the store in Redis has a room's changes from two ways (its own change's
+    answer, the others' on its channel), in any order: its screens get them in the order the
+    room made them."""
+
+    async def test_each_rooms_changes_delivered_in_the_order_of_their_versions(self):
+        import itertools
+        from arena_relay.redis_store import RedisStore, Watched
+        store = RedisStore(Limits(), "redis://127.0.0.1:1")
+        got = []
+        store.listen(lambda code, out: got.append((code, [m for _, m in out])))
+
+        def watched(delivered):
+            store.watched["R"] = room = Watched()
+            room.count, room.delivered = 1, delivered
+            got.clear()
+            return room
+        for order in itertools.permutations([5, 6, 7]):
+            with self.subTest(order=order):
+                watched(4)
+                for v in order:
+                    store.arrived("R", v, f"room {v}", f"all\tm{v}")
+                # Twice, or one already delivered: nothing more.
+                store.arrived("R", order[0], "again", "all\tagain")
+                store.arrived("R", 3, "old", "all\told")
+                self.assertEqual(got, [("R", ["m5"]), ("R", ["m6"]), ("R", ["m7"])])
+                self.assertEqual(store.known["R"], (7, "room 7"))
+        # Before the relay knows the version it watches from: held, then those after it.
+        room = watched(None)
+        for v in (3, 5, 4):
+            store.arrived("R", v, "", f"all\tm{v}")
+        self.assertEqual(got, [])
+        room.delivered = 3
+        store.drain("R", room)
+        self.assertEqual(got, [("R", ["m4"]), ("R", ["m5"])])
+        # A room not watched: nothing.
+        store.arrived("S", 1, "", "all\tm1")
+        self.assertEqual(len(got), 2)
+
+
 class Protocol(unittest.TestCase):
     def test_the_address_it_listens_on(self):
         for bind, url in [("127.0.0.1", "ws://127.0.0.1:8765"), ("::", "ws://[::]:8765"),

@@ -2,7 +2,30 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
+import { GameState } from "../../../web/page/board/game_state.js";
 import { HeroRecipes } from "../../../web/page/kept/hero_recipes.js";
+
+// The recipes of a game, with its state, each told of the game's events and reads as the page
+// tells them: the state first.
+function game() {
+    const state = new GameState();
+    const recipes = new HeroRecipes({ game: state });
+    const event = (e) => {
+        state.event(e);
+        recipes.event(e);
+    };
+    event({ type: "arenaOpened", slots: 10 });
+    return {
+        recipes,
+        question: (kind) => event({ type: "question", kind }),
+        read(text) {
+            state.read(text);
+            recipes.read(text);
+        },
+        placed: (slot) => event({ type: "heroPlaced", slot, race: "Elf", class: "Wizard",
+                                  weapon: { name: "Kama", bonus: 1 } }),
+    };
+}
 
 // A hero built by one line a question: [kind, line] pairs (line null for none read), then the
 // slot placed.
@@ -46,22 +69,25 @@ test("a rematch builds the same heroes in the same slots, or none when one is no
         [[], null],
     ];
     for (const [heroes, lines] of cases) {
-        const recipes = new HeroRecipes();
+        const played = game();
         for (const [answers, slot] of heroes) {
-            recipes.question("mainMenu");
-            recipes.read("1\n");
-            build(recipes, answers, slot);
+            played.question("mainMenu");
+            played.read("1\n");
+            build(played, answers, slot);
         }
-        assert.deepEqual(recipes.rematch(), lines, JSON.stringify(heroes));
+        assert.deepEqual(played.recipes.rematch(), lines, JSON.stringify(heroes));
     }
 });
 
 test("a race asked again (no Ogre Wizard) starts the hero anew", () => {
-    const recipes = new HeroRecipes();
-    recipes.question("race");
-    recipes.read("3\n");
-    recipes.question("class");
-    recipes.read("3\n");
-    build(recipes, hero("3\n", "1\n", "5\n", "5\n"), 6);
-    assert.deepEqual(recipes.rematch(), ["2\n", "6\n", "3\n", "1\n", "5\n", "5\n"]);
+    const played = game();
+    played.question("race");
+    played.read("3\n");
+    played.question("class");
+    played.read("3\n");
+    build(played, hero("3\n", "1\n", "5\n", "5\n"), 6);
+    assert.deepEqual(played.recipes.rematch(), ["2\n", "6\n", "3\n", "1\n", "5\n", "5\n"]);
+    // A new game forgets the last one's heroes.
+    played.recipes.start();
+    assert.equal(played.recipes.rematch(), null);
 });

@@ -62,28 +62,29 @@ test("a room's code in the address, and the link that joins it", () => {
                  `wss://r.example/relay?v=2&room=${code}`);
 });
 
-test("whose question: the second hero's bonus is the guest's, all else the host's", () => {
-    const fight = { first: 3, second: 1, winner: null, refused: false };
-    for (const [state, who] of [
-        [{ question: { kind: "mainMenu" }, fight: null }, "host"],
-        [{ question: { kind: "bonus", slot: 1, exchange: "direct" }, fight }, "guest"],
-        [{ question: { kind: "bonus", slot: 3, exchange: "magic" }, fight }, "host"],
-        // A fight of slots the other way round: the second is still the guest's.
-        [{ question: { kind: "bonus", slot: 3, exchange: "magic" },
-           fight: { ...fight, first: 1, second: 3 } }, "guest"],
-        [{ question: { kind: "bonus", slot: 1 }, fight: { ...fight, winner: 1 } }, "host"],
-        [{ question: { kind: "streinght" }, fight }, "host"],
-        [{ question: null, fight }, "host"],
+test("whose question: the second hero's bonus (the game's computer's) is the guest's", () => {
+    const second = { kind: "bonus", slot: 1, exchange: "direct", computer: true };
+    for (const [question, who] of [
+        [{ kind: "mainMenu" }, "host"],
+        [second, "guest"],
+        [{ ...second, slot: 3, exchange: "magic" }, "guest"],
+        // The first hero's, as the game says: no claim of the computer's.
+        [{ kind: "bonus", slot: 1, exchange: "direct" }, "host"],
+        ...[false, 1, "true", null].map((computer) => [{ ...second, computer }, "host"]),
+        [{ kind: "streinght", computer: true }, "host"],
+        [null, "host"],
     ]) {
-        assert.equal(ownerOf(state), who, JSON.stringify(state));
+        assert.equal(ownerOf({ question }), who, JSON.stringify(question));
     }
 });
 
 const menu = { question: { kind: "mainMenu" }, fight: null };
 const fight = { first: 1, second: 2, winner: null, refused: false };
-const bonus = (slot, exchange = "direct") => ({ question: { kind: "bonus", slot, exchange }, fight });
+// A bonus as the game asks it: the second hero's says it is the computer's.
+const bonus = (slot, exchange = "direct") => ({
+    question: { kind: "bonus", slot, exchange, ...(slot === fight.second ? { computer: true } : {}) },
+    fight });
 
-// What the game is given of a room's actions (the messages for the relay left out).
 const played = (actions) => actions.filter((action) => !action.send);
 
 function welcomed(role, lines = [], extra = {}) {

@@ -109,11 +109,75 @@ test("one line a question even where the game takes it later, or not at all", ()
     gate.set(hold);
     gate.set(mine);
     assert.deepEqual(passed, ["3\r", "1\r"]);
-    // A line refused where it goes (Enter alone in a room) is no answer: the keys after it
-    // go on at the same question.
-    const given = [];
-    const refusing = new TurnGate({ pass: (text) => given.push(text) && text !== "\r" });
-    refusing.set(mine);
-    refusing.type("\r4\r0\r");
-    assert.deepEqual(given, ["\r", "4\r"]);
+});
+
+// A gate in a room of the relay, before a game whose line typed so far is what was passed
+// since the last Enter (Backspace and Ctrl-U edit it): what the game is given, what the
+// relay alone is given (a held answer's), what the player is told.
+function inRoom({ held = false } = {}) {
+    const seen = { game: [], relay: [], said: [] };
+    let line = "";
+    const gate = new TurnGate({
+        pass: (text) => {
+            seen.game.push(text);
+            for (const key of text) {
+                line = key === "\r" ? "" : key === "\x7f" ? line.slice(0, -1)
+                    : key === "\x15" ? "" : line + key;
+            }
+        },
+    });
+    gate.room = {
+        lineTyped: () => line,
+        held: () => held,
+        answerHeld: (text) => seen.relay.push(text),
+        say: (why) => seen.said.push(why),
+    };
+    gate.set(mine);
+    return { gate, seen };
+}
+
+test("in a room only a number the game takes goes to it, Enter only after one", async (t) => {
+    // Each row: the keys typed at the player's question, what the game is given, the words.
+    const range = "Only a number from -2147483648 to 2147483647 answers: Backspace, then a number.";
+    const rows = [
+        ["a number and Enter", "4\r", ["4", "\r"], [null, null]],
+        ["Enter alone: no answer, the keys after it answer", "\r4\r",
+         ["4", "\r"], ["Type a number, then Enter.", null, null]],
+        ["a word: its letters go nowhere", "x4\r", ["4", "\r"],
+         ["In a room only numbers are typed.", null, null]],
+        ["edited: Backspace, Ctrl-U, the minus sign", "5\x7f\x15-3\r",
+         ["5", "\x7f", "\x15", "-", "3", "\r"], [null, null, null, null, null, null]],
+        ["a number beyond the game's: Enter refused", "99999999999\r\x15\r",
+         [..."99999999999", "\x15"], [...new Array(11).fill(null), range, null,
+                                       "Type a number, then Enter."]],
+        // Ctrl-D is no answer in a room: the question stays the player's.
+        ["Ctrl-D, then an answer", "\x04" + "0\r", ["0", "\r"],
+         ["In a room only numbers are typed.", null, null]],
+    ];
+    for (const [name, keys, game, said] of rows) {
+        await t.test(name, () => {
+            const { gate, seen } = inRoom();
+            gate.type(keys);
+            assert.deepEqual([seen.game, seen.said, seen.relay], [game, said, []]);
+        });
+    }
+});
+
+test("in a room, the answer after a held one goes to the relay alone; End is no answer", () => {
+    const { gate, seen } = inRoom({ held: true });
+    gate.type("4\r");
+    assert.deepEqual([seen.game, seen.relay], [["4"], ["4"]]);
+    // End: in a room, refused at the player's question, and nothing at another's.
+    const other = inRoom();
+    other.gate.end();
+    assert.deepEqual([other.seen.game, other.seen.said], [[], ["In a room only numbers are typed."]]);
+    other.gate.set("Your friend's turn");
+    other.gate.end();
+    assert.equal(other.seen.said.length, 1);
+    // Outside a room End ends the input, whoever's turn it is.
+    const passed = [];
+    const alone = new TurnGate({ pass: (text) => passed.push(text) });
+    alone.set("The computer is choosing\u2026");
+    alone.end();
+    assert.deepEqual(passed, ["\x04"]);
 });

@@ -3,16 +3,36 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { Element, Window } from "./fake_dom.mjs";
+import { GameState } from "../../../web/page/board/game_state.js";
 import {
     VersusComputer, beat, createVersusComputer, playerOf, reasonOf, wordsOf,
 } from "../../../web/page/versus/versus_computer.js";
+
+// A part as the page tells it the game's life: the game's state first, then the part.
+function told(state, part) {
+    const life = new Set(["start", "event", "read", "waiting", "over"]);
+    return new Proxy(part, {
+        get(target, name) {
+            if (!life.has(name)) {
+                const value = target[name];
+                return typeof value === "function" ? value.bind(target) : value;
+            }
+            return (...args) => {
+                state[name](...args);
+                return target[name](...args);
+            };
+        },
+    });
+}
 
 // A computer on a timer that runs only when told, typing into a list.
 function computer() {
     const typed = [];
     const timers = new Map();
     let next = 1;
-    const versus = new VersusComputer({
+    const game = new GameState();
+    const versus = told(game, new VersusComputer({
+        game,
         type: (text) => typed.push(text),
         later: (run, ms) => {
             assert.equal(ms, beat);
@@ -20,7 +40,7 @@ function computer() {
             return next++;
         },
         cancel: (handle) => timers.delete(handle),
-    });
+    }));
     const elapse = () => {
         const due = [...timers.values()];
         timers.clear();
@@ -155,9 +175,10 @@ function onPage(options = {}, gameAnswer = 4) {
     const words = new Element("p");
     const typed = [];
     let toggled = 0;
-    const versus = createVersusComputer(toggle, words, (text) => typed.push(text),
-                                        { onToggle: () => toggled++,
-                                          computerAnswer: () => gameAnswer });
+    const state = new GameState();
+    const versus = told(state, createVersusComputer(toggle, words, (text) => typed.push(text),
+                                                    { state, onToggle: () => toggled++,
+                                                      computerAnswer: () => gameAnswer }));
     return { window, toggle, words, typed, versus, toggled: () => toggled };
 }
 
@@ -333,13 +354,16 @@ test("the reason shown once the computer answers, until the next fight", () => {
                      defenceDraw: 0 };
     // The game tells its reason as it is asked for its answer.
     let versus = null;
-    versus = createVersusComputer(toggle, new Element("p"), (text) => typed.push(text), {
+    const state = new GameState();
+    versus = told(state, createVersusComputer(toggle, new Element("p"),
+                                              (text) => typed.push(text), {
+        state,
         reason,
         computerAnswer: () => {
             versus.event(choice);
             return 4;
         },
-    });
+    }));
     toggle.dispatch("click", { detail: 1 });
     versus.event(fightBegun);
     versus.event({ type: "turnBegun", turn: 5 });

@@ -1,12 +1,10 @@
 // The answers to the question the game waits on, as buttons in the game's own words: a tap
 // types the answer's number and Enter (type), exactly as the same keys would, so the terminal
-// shows what typing shows. Drawn from the game's events alone (QuestionState). At Streinght,
-// a few builds answer Streinght and then Agility in one tap, each typed as the game asks it.
-import { QuestionState } from "./question_state.js";
+// shows what typing shows. Drawn from the game's state alone (GameState). At Streinght, a few
+// builds answer Streinght and then Agility in one tap, each typed as the game asks it.
+import { answersTo, captionOf } from "./question_answers.js";
 import { listenForTaps } from "./taps.js";
-
-// Ctrl-U first: a tap answers the question whatever was half typed before it.
-const eraseLine = "\x15";
+import { eraseLine } from "../terminal/keys.js";
 
 // Builds offered at Streinght: its name and the Streinght and Agility it types.
 export const builds = [
@@ -33,12 +31,12 @@ export function buildText(build, kind) {
 const typedKinds = new Set(["streinght", "agility"]);
 
 // box: the answers' element, with a caption (.answers-caption) and a list (.answers-list).
-// onTapped(): told after a tap, for the focus to go where typing goes on. oneLineAQuestion():
-// whether typing gives the game one line at each question (with another at the table), so
-// that a build's Agility is typed with its Streinght, in its turn.
-export function createAnswers(box, type, { onTapped = () => {},
-                                           oneLineAQuestion = () => false } = {}) {
-    const questions = new QuestionState();
+// state: the game's (GameState). onTapped(): told after a tap, for the focus to go where
+// typing goes on. oneLineAQuestion(): whether typing gives the game one line at each question
+// (with another at the table), so that a build's Agility is typed with its Streinght, in its
+// turn.
+export function createAnswers(box, type, { state, onTapped = () => {},
+                                           oneLineAQuestion = () => false }) {
     const document = box.ownerDocument;
     const caption = box.querySelector(".answers-caption");
     const list = box.querySelector(".answers-list");
@@ -48,8 +46,7 @@ export function createAnswers(box, type, { onTapped = () => {},
     // keyboard's Enter or Space on a focused answer still chooses it.
     // The Agility of the build tapped at Streinght, typed once the game asks for it.
     let agility = null;
-    // The kind of the hero being built, as the game told it (kindChosen), else null.
-    let kind = null;
+    // Ctrl-U first: a tap answers the question whatever was half typed before it.
     const taps = listenForTaps(list, "button[data-answer]", (button) => {
         const build = button.dataset.agility;
         if (build !== undefined && oneLineAQuestion()) {
@@ -103,7 +100,7 @@ export function createAnswers(box, type, { onTapped = () => {},
     // The box says what is asked; the buttons are there when the answers can be tapped
     // (Streinght and Agility are typed).
     function show() {
-        const question = questions.snapshot();
+        const question = state.question;
         box.style.minHeight = "";
         if (question === null) {
             hide();
@@ -117,7 +114,8 @@ export function createAnswers(box, type, { onTapped = () => {},
         }
         agility = null;
         box.dataset.kind = question.kind;
-        asked = question.kind !== "streinght" ? questions.caption()
+        const kind = state.kind;
+        asked = question.kind !== "streinght" ? captionOf(state)
             : kind === null ? "Type the Streinght, then Enter, or tap a build"
             : `Type the Streinght, then Enter, or tap ${/^[AEIOU]/.test(kind.race) ? "an" : "a"} `
               + `${kind.race} ${kind.class}'s build`;
@@ -142,10 +140,10 @@ export function createAnswers(box, type, { onTapped = () => {},
 
     function answersFor(question) {
         if (question.kind !== "streinght") {
-            return questions.answers();
+            return answersTo(state);
         }
         return builds.map((build) => ({ answer: build.streinght, build,
-            text: buildText(build, kind) }));
+            text: buildText(build, state.kind) }));
     }
 
     // While the game works out its answer, the buttons go but the box keeps its place, so
@@ -173,17 +171,9 @@ export function createAnswers(box, type, { onTapped = () => {},
         },
         // Whether the question asked is answered by a number typed (none is asked counts).
         typed() {
-            const question = questions.snapshot();
+            const question = state.question;
             return question === null || typedKinds.has(question.kind)
-                || questions.answers().length === 0;
-        },
-        event(event) {
-            questions.event(event);
-            if (event.type === "kindChosen") {
-                kind = { ...event, race: String(event.race), class: String(event.class) };
-            } else if (event.type === "heroPlaced") {
-                kind = null;
-            }
+                || answersTo(state).length === 0;
         },
         // Answers only while the game waits for a line, with all before it on the screen.
         waiting(waiting) {
@@ -193,17 +183,11 @@ export function createAnswers(box, type, { onTapped = () => {},
                 holdPlace();
             }
         },
-        over() {
-            questions.over();
-            hide();
-        },
-        reset() {
-            questions.reset();
+        over: hide,
+        start() {
             agility = null;
-            kind = null;
             hide();
         },
-        question: () => questions.snapshot(),
         // Another is to answer (words: whose turn it is; typed: keys of the player's that were
         // not sent for it, said too), or with null, the player again.
         idle(words, typed = "") {

@@ -50,14 +50,13 @@ export function createEndControl(ask, confirm, { endInput, done }) {
             return ended;
         },
         // Only while a game runs: there is no input to end otherwise.
-        set enabled(value) {
-            if (value) {
-                ended = false;
-            }
-            ask.hidden = !value;
-            if (!value) {
-                setOpen(false);
-            }
+        start() {
+            ended = false;
+            ask.hidden = false;
+        },
+        over() {
+            ask.hidden = true;
+            setOpen(false);
         },
     };
 }

@@ -7,7 +7,10 @@ import { listenForTaps } from "./taps.js";
 const typed = { Enter: "\r", Backspace: "\x7f" };
 
 // pad: the keypad's element, its keys button[data-key]; ask: the button that asks for it.
-export function createKeypad(pad, type, ask) {
+// state: the game's (GameState); touch(): whether the page is a touch page; typed(): whether
+// the question asked is answered by a number typed. The keypad is a touch page's while a game
+// takes keys (once the game is over, the panel that says so has its place).
+export function createKeypad(pad, type, ask, { state, touch, typed: byNumber }) {
     const taps = listenForTaps(pad, "button[data-key]", (button) => {
         const key = button.dataset.key;
         type(typed[key] || key);
@@ -25,15 +28,23 @@ export function createKeypad(pad, type, ask) {
         draw();
     };
     ask.addEventListener("click", onAsk);
+    // The page as it is now; question: a new question is asked (the last one's ask goes).
+    function show(question = false) {
+        now = { running: touch() && state.status === null, typed: byNumber() };
+        if (question) {
+            asked = false;
+        }
+        draw();
+    }
     return {
-        // The page as it is now; question: a new question is asked (the last one's ask goes).
-        show({ running, typed: byNumber }, { question = false } = {}) {
-            now = { running, typed: byNumber };
-            if (question) {
-                asked = false;
+        start: () => show(true),
+        waiting(waiting) {
+            if (waiting) {
+                show(true);
             }
-            draw();
         },
+        over: () => show(),
+        touchMode: () => show(),
         get shown() {
             return !pad.hidden;
         },

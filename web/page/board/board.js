@@ -1,6 +1,5 @@
 // The board beside the terminal: the slots as cards and the last fight, drawn from the
-// board's state (BoardState, kept from the game's events), never from the game's text.
-import { BoardState } from "./board_state.js";
+// game's state (GameState, kept from the game's events), never from the game's text.
 import { frameDraw } from "./frame_draw.js";
 
 // The game's name of an exchange ("direct") as a caption's first word.
@@ -10,10 +9,10 @@ const titled = (name) => `${name.charAt(0).toUpperCase()}${name.slice(1)}`;
 const withBonus = (value, bonus) => `${value} ${bonus < 0 ? "\u2212" : "+"} ${Math.abs(bonus)}`;
 
 // slotsList: the <ol> for the cards; fightPanel: the element for the fight; news: a polite live
-// region that says each fight's outcome once; playerOf(slot): who plays that fighter ("you",
-// "your friend", ...), said beside its slot, or null.
-export function createBoard(slotsList, fightPanel, news, { playerOf = () => null } = {}) {
-    const board = new BoardState();
+// region that says each fight's outcome once; state: the game's (GameState); playerOf(slot): who
+// plays that fighter ("you", "your friend", ...), said beside its slot, or null.
+export function createBoard(slotsList, fightPanel, news, { state: board,
+                                                          playerOf = () => null }) {
     const document = slotsList.ownerDocument;
 
     function element(tag, attributes = {}, ...children) {
@@ -164,7 +163,7 @@ export function createBoard(slotsList, fightPanel, news, { playerOf = () => null
         shown.boxes.forEach((b, i) => b.show(fight.health[i],
             fight.winner === board.fighters[i].slot, asked !== null && asked.slot === b.slot));
         shown.status.textContent = fight.winner !== null ? board.result()
-            : board.over ? `Unfinished: the game ended in turn ${fight.turn}.`
+            : board.finished ? `Unfinished: the game ended in turn ${fight.turn}.`
             : asked === null ? `Turn ${fight.turn} of ${board.fightTurns}`
             : `Turn ${fight.turn} of ${board.fightTurns}: slot ${asked.slot} chooses its `
               + `${asked.exchange} bonus`;
@@ -199,26 +198,11 @@ export function createBoard(slotsList, fightPanel, news, { playerOf = () => null
 
     draw();
     return {
-        event(event) {
-            board.event(event);
-            scheduleDraw();
-        },
-        reset() {
-            board.reset();
-            draw();
-        },
-        inputEnded() {
-            board.inputEnded();
-            scheduleDraw();
-        },
-        over() {
-            board.gameOver();
-            scheduleDraw();
-        },
+        start: draw,
+        event: scheduleDraw,
+        inputEnded: scheduleDraw,
+        over: scheduleDraw,
         // Held, the board is drawn only once let go (a kept game's replay).
         hold: (held) => drawing.hold(held),
-        state: () => board.snapshot(),
-        // The game's fights, for the panel at its end.
-        fights: () => structuredClone(board.fights),
     };
 }

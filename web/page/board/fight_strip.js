@@ -1,15 +1,13 @@
 // The fight strip: the fight in a few lines, for a phone, where the board is out of view
 // beside the answers: both fighters, a Health meter each with the game's Health, the turn,
 // the last strike, and once the fight is over its winner with the Health left. Drawn from the
-// game's events (BoardState), never from its text.
-import { BoardState } from "./board_state.js";
+// game's events (GameState), never from its text.
 import { frameDraw } from "./frame_draw.js";
 
 // strip: the strip's element (hidden while no fight is to be shown); the turn count is out of
-// the game's fight length. playerOf(slot): who plays that fighter ("you",
-// "the computer"), said beside its name; null where the player plays both.
-export function createFightStrip(strip, { playerOf = () => null } = {}) {
-    const board = new BoardState();
+// the game's fight length. state: the game's (GameState). playerOf(slot): who plays that
+// fighter ("you", "the computer"), said beside its name; null where the player plays both.
+export function createFightStrip(strip, { state: board, playerOf = () => null }) {
     const document = strip.ownerDocument;
     // The fight last shown, which stays until a hero is placed or the game is over.
     let shownFight = null;
@@ -102,7 +100,6 @@ export function createFightStrip(strip, { playerOf = () => null } = {}) {
     draw();
     return {
         event(event) {
-            board.event(event);
             if (event.type === "fightBegun") {
                 shownFight = board.fight;
             } else if (event.type === "heroPlaced" || event.type === "fightRefused") {
@@ -110,16 +107,9 @@ export function createFightStrip(strip, { playerOf = () => null } = {}) {
             }
             schedule();
         },
-        inputEnded() {
-            board.inputEnded();
-            schedule();
-        },
-        over() {
-            board.gameOver();
-            schedule();
-        },
-        reset() {
-            board.reset();
+        inputEnded: schedule,
+        over: schedule,
+        start() {
             shownFight = null;
             draw();
         },

@@ -5,7 +5,7 @@ import { tally, wins } from "./tally.js";
 const reasons = { 0: "You chose Exit.", 1: "The input ended." };
 const endedHere = "You ended the game.";
 
-// One fight of the game in words: [the pair, how it ended]. fight: as BoardState keeps them.
+// One fight of the game in words: [the pair, how it ended]. fight: as GameState keeps them.
 export function fightLine(fight) {
     const side = (slot, kind) => (kind ? `slot ${slot} ${kind}` : `slot ${slot}`);
     const pair = fight.kinds
@@ -29,8 +29,14 @@ export function reason(status, ended = false) {
 }
 
 // panel: #game-over, with #game-over-text, #game-over-fights, #new-game and
-// [data-action=rematch]; onNewGame(), onRematch(): told of a press.
-export function createGameOver(panel, { onNewGame, onRematch }) {
+// [data-action=rematch]; onNewGame(), onRematch(): told of a press. The panel is shown once a
+// game is over, of the game's state (GameState); endedHere(): the player ended the game (End);
+// canRematch(): the game's heroes can be built again; focus(): New game takes the focus (for
+// a keyboard's Enter; a touch page leaves it); place(after): the kept game's controls go after
+// the panel's last button, or back to their place with null.
+export function createGameOver(panel, { onNewGame, onRematch, state, endedHere = () => false,
+                                        canRematch = () => false, focus = () => true,
+                                        place = () => {} }) {
     const text = panel.querySelector("#game-over-text");
     const list = panel.querySelector("#game-over-fights");
     const newGame = panel.querySelector("#new-game");
@@ -71,39 +77,55 @@ export function createGameOver(panel, { onNewGame, onRematch }) {
         return [heading, table];
     }
 
+    // status: the game's exit status; fights: the game's fights, in order; ended: the player
+    // ended the game (End); canRematch: the game's heroes can be built again; focus: New game
+    // takes the focus (for a keyboard's Enter; a touch page leaves it).
+    function show(status, fights = [],
+                  { ended = false, canRematch = false, focus: focused = true } = {}) {
+        text.textContent = reason(status, ended);
+        const heading = element("h2", fights.length ? "This game's fights"
+                                                    : "No fight this game.");
+        const items = fights.map((fight) => {
+            const [pair, outcome] = fightLine(fight);
+            const item = element("li");
+            item.append(element("strong", pair), `: ${outcome}`);
+            if (fight.refused) {
+                item.className = "refused-pair";
+            }
+            return item;
+        });
+        const ol = element("ol");
+        ol.append(...items);
+        list.replaceChildren(...tallyPart(fights), heading, ...(items.length ? [ol] : []));
+        rematch.hidden = !canRematch;
+        panel.hidden = false;
+        if (focused) {
+            newGame.focus({ preventScroll: true });
+        }
+        // The panel has its box (the controls') to itself: its beginning first, whatever
+        // was scrolled to there before.
+        if (panel.parentElement) {
+            panel.parentElement.scrollTop = 0;
+        }
+    }
+
+    // Away while a game plays, and the kept game's controls back in their place.
+    function away() {
+        panel.hidden = true;
+        place(null);
+    }
+
     return {
-        // status: the game's exit status; fights: the game's fights, in order; ended: the
-        // player ended the game (End); canRematch: the game's heroes can be built again;
-        // focus: New game takes the focus (for a keyboard's Enter; a touch page leaves it).
-        show(status, fights = [], { ended = false, canRematch = false, focus = true } = {}) {
-            text.textContent = reason(status, ended);
-            const heading = element("h2", fights.length ? "This game's fights"
-                                                        : "No fight this game.");
-            const items = fights.map((fight) => {
-                const [pair, outcome] = fightLine(fight);
-                const item = element("li");
-                item.append(element("strong", pair), `: ${outcome}`);
-                if (fight.refused) {
-                    item.className = "refused-pair";
-                }
-                return item;
-            });
-            const ol = element("ol");
-            ol.append(...items);
-            list.replaceChildren(...tallyPart(fights), heading, ...(items.length ? [ol] : []));
-            rematch.hidden = !canRematch;
-            panel.hidden = false;
-            if (focus) {
-                newGame.focus({ preventScroll: true });
-            }
-            // The panel has its box (the controls') to itself: its beginning first, whatever
-            // was scrolled to there before.
-            if (panel.parentElement) {
-                panel.parentElement.scrollTop = 0;
-            }
-        },
+        show,
         hide() {
             panel.hidden = true;
+        },
+        start: away,
+        replaced: away,
+        over(status) {
+            show(status, structuredClone(state.fights),
+                 { ended: endedHere(), canRematch: canRematch(), focus: focus() });
+            place(rematch);
         },
         dispose() {
             newGame.removeEventListener("click", onNewGame);

@@ -1,6 +1,6 @@
 // A game's fights told as a result: the wins of each hero, its champion (the one with most
 // wins, if one alone has most), and a line in words for Share. No DOM: the board's fights in
-// (as BoardState keeps them: {first, second, kinds, winner, refused, turn}), words out.
+// (as GameState keeps them: {first, second, kinds, winner, refused, turn}), words out.
 export function tally(fights) {
     const heroes = new Map();
     let fought = 0;

@@ -17,7 +17,8 @@ const replayTurn = 250;
 
 export class Game {
     // hooks (given with listen(), each optional): start() as a game starts; reset() before a
-    // game that follows another, once the last one's words are all on the screen;
+    // game that follows another, once the last one's words are all on the screen (the cursor's
+    // column then starts anew);
     // waiting(bool) as the game starts and stops waiting for a line not typed yet (with all
     // it wrote on the screen); event(event) for each of the game's events; sent(line) for
     // each text typed and sent to the game (null: the end of input), not for lines replayed;
@@ -257,6 +258,7 @@ export class Game {
             if (this.count > 0) {
                 await new Promise((resolve) => this.flow.whenShown(resolve));
                 this.hook("reset");
+                this.column.reset();
             }
             await this.once(this.next);
         }

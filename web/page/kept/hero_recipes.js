@@ -1,7 +1,8 @@
 // How each slot's hero was built, as the lines that answered its questions: the race's, the
 // class's, the Streinght's and the Agility's. A rematch types them again after Change and the
-// slot, for a new game with the same heroes in the same slots. No DOM: the game's questions,
-// the texts it reads and the heroes it places in; lines out.
+// slot, for a new game with the same heroes in the same slots. No DOM: the game's questions
+// (as the game's state, GameState, keeps them), the texts it reads and the heroes it places
+// in; lines out.
 //
 // A question's answer is known when the game read exactly one whole line for it; a hero whose
 // answers came otherwise (a paste read at once, two numbers on one line, a blank line read on
@@ -10,29 +11,33 @@
 const parts = ["race", "class", "streinght", "agility"];
 
 export class HeroRecipes {
-    constructor() {
-        this.reset();
+    // game: the game's state, told of the game's life before this is.
+    constructor({ game }) {
+        this.game = game;
+        this.start();
     }
 
-    reset() {
+    // A new game.
+    start() {
         // By slot: the hero's lines, or null for a hero whose lines are not known.
         this.slots = new Map();
         // The hero being built: its lines by question, or null when one is not known.
         this.building = null;
-        this.asked = null;
     }
 
-    question(kind) {
-        this.asked = kind;
-        if (kind === "race") {
+    event(event) {
+        if (event.type === "question" && this.game.question.kind === "race") {
             this.building = {};
+        } else if (event.type === "heroPlaced") {
+            this.placed(event.slot);
         }
     }
 
-    // A text the game read, for the question asked last.
+    // A text the game read, for the question asked last: none where the game read another
+    // text for it before.
     read(text) {
-        const asked = this.asked;
-        this.asked = null;
+        const game = this.game;
+        const asked = game.reads === 1 && game.question !== null ? game.question.kind : null;
         if (this.building === null) {
             return;
         }

@@ -24,10 +24,11 @@ function fits(lines) {
 // undoCount(count): how many of the count lines kept Undo takes back (the computer's answers
 // go with the player's); room: the code of the relay's room this tab plays, from its address
 // (null for none), whose game is kept beside the player's own; leaveRoom(): told as My game
-// takes the player back from a room's game.
+// takes the player back from a room's game; inRoom(): whether this screen plays in a room of
+// the relay now (or is joining one).
 export function createKeptSession(win, { box, replace, ready = () => true,
     result = () => "", ahead = () => [], undoCount = () => 1, room = null,
-    leaveRoom = () => {} }) {
+    leaveRoom = () => {}, inRoom = () => false }) {
     // Its controls' presses come here, once the session below exists.
     const session = {};
     const controls = createKeptControls(box, {
@@ -94,6 +95,13 @@ export function createKeptSession(win, { box, replace, ready = () => true,
     }
 
     const start = starting();
+    // A link opened in this tab's address bar brings its game.
+    const onHashChange = () => {
+        if (win.location.hash.startsWith("#game=")) {
+            win.location.reload();
+        }
+    };
+    win.addEventListener("hashchange", onHashChange);
     let link = start.link;
     const kept = new KeptLines(start.lines);
     // The lines a New game or a rematch replaced, for Undo right after it; null otherwise.
@@ -153,7 +161,10 @@ export function createKeptSession(win, { box, replace, ready = () => true,
     // Its getters as getters (Object.assign would copy their values).
     const api = {
         controls,
-        dispose: () => controls.dispose(),
+        dispose() {
+            controls.dispose();
+            win.removeEventListener("hashchange", onHashChange);
+        },
         // What the first game replays: the lines kept before the page took any key.
         firstLines: kept.lines.slice(),
         get lines() {
@@ -192,8 +203,9 @@ export function createKeptSession(win, { box, replace, ready = () => true,
                 replace(kept.lines.slice());
             }
         },
+        // In a room the game is the room's: no New game.
         newGame() {
-            if (ready()) {
+            if (ready() && !inRoom()) {
                 restart([], kept.lines.slice());
             }
         },
@@ -204,9 +216,10 @@ export function createKeptSession(win, { box, replace, ready = () => true,
                 restart(lines, null);
             }
         },
-        // A new game of these lines (the same heroes, say), which Undo takes back.
+        // A new game of these lines (the same heroes, say), which Undo takes back; none for
+        // null.
         rematch(lines) {
-            if (ready()) {
+            if (ready() && lines !== null) {
                 restart(lines, kept.lines.slice());
             }
         },

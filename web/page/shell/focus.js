@@ -1,7 +1,7 @@
-// Where the keyboard's keys go. The terminal takes them while it has the focus; keys typed
-// while the focus is elsewhere on the page but on nothing that takes keys of its own (a link,
-// a button, a field), on the board say, go to the game all the same, and the terminal takes
-// the focus back for the next ones where the page has no keypad.
+// Where the keyboard's keys go, and the focus. The terminal takes them while it has the
+// focus; keys typed while the focus is elsewhere on the page but on nothing that takes keys of
+// its own (a link, a button, a field), on the board say, go to the game all the same, and the
+// terminal takes the focus back for the next ones where the page has no keypad.
 import { keyData } from "../terminal/keys.js";
 
 const takesKeys = "a[href], button, input, select, textarea, summary, [contenteditable], " +
@@ -9,7 +9,7 @@ const takesKeys = "a[href], button, input, select, textarea, summary, [contented
 
 // view: the terminal view ({textBox, focus()}); type(data) types as the keyboard does.
 // Returns {dispose}.
-export function routeKeys(document, view, type) {
+function routeKeys(document, view, type) {
     const route = (event) => {
         const target = event.target;
         if (event.defaultPrevented || event.isComposing || target === view.textBox ||
@@ -26,4 +26,23 @@ export function routeKeys(document, view, type) {
     };
     document.addEventListener("keydown", route);
     return { dispose: () => document.removeEventListener("keydown", route) };
+}
+
+// The focus of the page: keys typed on it go to the game (routeKeys), and the keys go back to
+// the game (game(), as a game starts, after a tap or a closed dialog): the terminal on a
+// keyboard's page; on a touch page nothing keeps the focus, so that a keyboard's keys reach the
+// game from the page.
+export function createFocus(document, view, type) {
+    const route = routeKeys(document, view, type);
+    function game() {
+        if (view.touch) {
+            const active = document.activeElement;
+            if (active && active !== document.body && !active.closest("dialog[open]")) {
+                active.blur();
+            }
+        } else {
+            view.focus();
+        }
+    }
+    return { game, start: game, dispose: route.dispose };
 }

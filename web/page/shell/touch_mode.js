@@ -14,7 +14,8 @@ export function watchTouch(win, changed) {
         get touch() {
             return coarse.matches;
         },
-        start: set,
+        // Told now: changed(touch) with what the page is.
+        check: set,
         dispose() {
             coarse.removeEventListener("change", set);
         },

@@ -4,13 +4,18 @@
 // every other Ctrl or Meta shortcut (find, reload, copy, paste...) stays the browser's.
 // In the terminal Tab is typed and Shift-Tab types nothing ("", the key taken); elsewhere
 // Tab moves the focus. AltGr (Ctrl with Alt) types its characters in the terminal.
+// What Ctrl-U types: the line being typed erased (a tap's answer or another's line types it
+// first, whatever was half typed before), and Ctrl-D: the line sent, or the end of input.
+export const eraseLine = "\x15";
+export const endOfInput = "\x04";
+
 export function keyData({ key, code = "", ctrlKey = false, metaKey = false, altKey = false,
     shiftKey = false }, { terminal = false } = {}) {
     if (metaKey || (altKey && !(terminal && ctrlKey))) {
         return null;
     }
     if (ctrlKey && !altKey) {
-        return { d: "\x04", u: "\x15" }[key.toLowerCase()] ?? null;
+        return { d: endOfInput, u: eraseLine }[key.toLowerCase()] ?? null;
     }
     if (key === "Enter") {
         return "\r";

@@ -181,25 +181,29 @@ export class Terminal {
         box.append(this.element);
         this.element.classList.toggle("blink", this.blinks);
 
-        this.textarea.addEventListener("keydown", (event) => this.keyDown(event));
-        this.element.addEventListener("keydown", (event) => {
+        // Every listener of the terminal's, let go at once by dispose().
+        this.listening = new AbortController();
+        const on = (target, type, listener, options = {}) => target.addEventListener(type,
+            listener, { ...options, signal: this.listening.signal });
+        on(this.textarea, "keydown", (event) => this.keyDown(event));
+        on(this.element, "keydown", (event) => {
             if (event.target !== this.textarea) {
                 this.viewKey(event);
             }
         });
         // A character that no key names (a script's keys may type control characters so).
-        this.textarea.addEventListener("keypress", (event) => {
+        on(this.textarea, "keypress", (event) => {
             if (event.charCode > 0 && !event.metaKey && !event.ctrlKey) {
                 event.preventDefault();
                 this.input(String.fromCodePoint(event.charCode));
             }
         });
-        this.textarea.addEventListener("input", (event) => this.typed(event));
-        this.textarea.addEventListener("compositionupdate", (event) => {
+        on(this.textarea, "input", (event) => this.typed(event));
+        on(this.textarea, "compositionupdate", (event) => {
             this.composing = this.cancelled ? "" : event.data || "";
             this.drawSoon();
         });
-        this.textarea.addEventListener("compositionend", (event) => {
+        on(this.textarea, "compositionend", (event) => {
             this.textarea.value = "";
             this.composing = "";
             const cancelled = this.cancelled;
@@ -209,22 +213,22 @@ export class Terminal {
             }
             this.drawSoon();
         });
-        this.textarea.addEventListener("paste", (event) => {
+        on(this.textarea, "paste", (event) => {
             event.preventDefault();
             this.paste(event.clipboardData.getData("text/plain"));
         });
         // Ctrl-C with the focus in the text box copies the transcript's selection.
-        this.textarea.addEventListener("copy", (event) => {
+        on(this.textarea, "copy", (event) => {
             const selected = this.selectedText();
             if (selected !== null) {
                 event.preventDefault();
                 event.clipboardData.setData("text/plain", selected);
             }
         });
-        this.textarea.addEventListener("focus", () => this.element.classList.add("focused"));
-        this.textarea.addEventListener("blur", () => this.element.classList.remove("focused"));
+        on(this.textarea, "focus", () => this.element.classList.add("focused"));
+        on(this.textarea, "blur", () => this.element.classList.remove("focused"));
         // A click that selects nothing gives the terminal the keyboard.
-        this.element.addEventListener("click", () => {
+        on(this.element, "click", () => {
             const selection = document.getSelection();
             if (!selection || selection.isCollapsed) {
                 this.focus();
@@ -240,7 +244,7 @@ export class Terminal {
         // follows, whoever brought it there.
         this.dragging = false;
         const viewport = this.viewport;
-        viewport.addEventListener("wheel", (event) => {
+        on(viewport, "wheel", (event) => {
             if (event.deltaY < 0 && !event.ctrlKey && viewport.scrollTop > 0) {
                 this.following = false;
             }
@@ -250,8 +254,8 @@ export class Terminal {
                 this.dragging = true;
             }
         };
-        viewport.addEventListener("touchstart", press, { passive: true });
-        viewport.addEventListener("pointerdown", press);
+        on(viewport, "touchstart", press, { passive: true });
+        on(viewport, "pointerdown", press);
         // (A finger may lift, or the mouse be let go, anywhere on the page.)
         this.lift = (event) => {
             if (event.type.startsWith("touch") ? event.touches.length === 0
@@ -260,9 +264,9 @@ export class Terminal {
             }
         };
         for (const type of LIFTS) {
-            document.defaultView.addEventListener(type, this.lift, { passive: true });
+            on(document.defaultView, type, this.lift, { passive: true });
         }
-        viewport.addEventListener("scroll", () => {
+        on(viewport, "scroll", () => {
             if (this.atBottom()) {
                 this.following = true;
             } else if (this.dragging) {
@@ -320,11 +324,10 @@ export class Terminal {
         return this.rowCount;
     }
 
-    // What the terminal listens to outside its own elements, let go.
+    // What the terminal listens to, let go.
     dispose() {
-        for (const type of LIFTS) {
-            this.document.defaultView.removeEventListener(type, this.lift);
-        }
+        this.listening.abort();
+        this.resized?.disconnect();
     }
 
     // The cursor's cell in its line.

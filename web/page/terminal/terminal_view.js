@@ -40,11 +40,12 @@ export function createTerminalView(box, { touch, media = (q) => window.matchMedi
     setTouch(touch);
     // A tap on the terminal focuses its text box, as a click does: on a touch page the focus
     // goes at once.
-    textBox.addEventListener("focus", () => {
+    const onFocus = () => {
         if (touchPage) {
             textBox.blur();
         }
-    });
+    };
+    textBox.addEventListener("focus", onFocus);
 
     // Setting the font size fits the terminal anew.
     const refit = () => {
@@ -57,16 +58,17 @@ export function createTerminalView(box, { touch, media = (q) => window.matchMedi
     // and Firefox from where it was: the Tab after Escape is taken here, the same in every
     // engine.
     let escaped = false;
-    textBox.addEventListener("keydown", (event) => {
+    const onEscape = (event) => {
         if (event.key === "Escape" && !event.isComposing && event.keyCode !== 229 &&
             !event.defaultPrevented) {
             term.blur();
             escaped = true;
         }
-    });
+    };
+    textBox.addEventListener("keydown", onEscape);
     const doc = box.ownerDocument;
     // (Before the text box's own listener: the Escape that lets go is not the key after it.)
-    doc.addEventListener("keydown", (event) => {
+    const onTab = (event) => {
         if (MODIFIER_KEYS.has(event.key)) {
             return;
         }
@@ -83,7 +85,8 @@ export function createTerminalView(box, { touch, media = (q) => window.matchMedi
             event.preventDefault();
             next.focus();
         }
-    }, { capture: true });
+    };
+    doc.addEventListener("keydown", onTab, { capture: true });
     // The terminal fills what the window leaves it, also when a panel comes or goes or the
     // phone turns.
     const resizes = new ResizeObserver(refit);
@@ -92,24 +95,34 @@ export function createTerminalView(box, { touch, media = (q) => window.matchMedi
         term.options.cursorBlink = !stillMotion.matches;
     };
     stillMotion.addEventListener("change", motion);
+    const focus = () => {
+        if (!touchPage) {
+            term.focus();
+        }
+    };
     return {
         term,
         dispose() {
             resizes.disconnect();
             stillMotion.removeEventListener("change", motion);
+            textBox.removeEventListener("focus", onFocus);
+            textBox.removeEventListener("keydown", onEscape);
+            doc.removeEventListener("keydown", onTab, { capture: true });
             term.dispose();
         },
         textBox,
         get touch() {
             return touchPage;
         },
-        set touch(value) {
-            setTouch(value);
+        focus,
+        // The page became a touch page, or no longer is: the keys go where they go now.
+        touchMode(touch) {
+            setTouch(touch);
+            focus();
         },
-        focus() {
-            if (!touchPage) {
-                term.focus();
-            }
-        },
+        // Before a game that follows another: the last one's transcript goes.
+        reset: () => term.reset(),
+        // Held, the transcript is laid out only once let go (a kept game's replay).
+        hold: (held) => term.hold(held),
     };
 }

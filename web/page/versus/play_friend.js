@@ -2,14 +2,11 @@
 // offers its link; the link joins the friend as the guest, and anyone after as a watcher. Each
 // screen plays its own copy of the game from the room's lines (RelayRoom); this module owns
 // the room's socket, its controls and what they say, and says whose turn it is, for the keys
-// (TurnGate) to go on only on the player's own.
+// (TurnGate, the one thing between them and the game) to go on only on the player's own.
+import { eraseLine } from "../terminal/keys.js";
 import {
-    RelayRoom, closeCodes, largest, mask, relayAddress, roomIn, roomLink, smallest, socketAddress,
-    takesLine,
+    RelayRoom, closeCodes, mask, relayAddress, roomIn, roomLink, socketAddress,
 } from "./relay_room.js";
-
-// Keys that edit a line, let through on the player's turn with the digits and the minus sign.
-const editing = new Set(["\x7f", "\b", "\x15"]);
 const storageKey = (code) => `arena-room:${code}`;
 // The wait before trying a lost room again, doubled each time up to its longest, until the
 // room is joined again.
@@ -58,7 +55,7 @@ export function whoPlays(role, fight) {
 // box: the room's words (#room-status, #room-link, button[data-action=room-copy]); the page's
 // button[data-action=play-friend] opens a room.
 // page: {window, typeRaw(text), typeHidden(text, mask), lineTyped() (the line being typed),
-// lines() (the lines the game was given), playLines(lines), state() ({question, fight}),
+// lines() (the lines the game was given), playLines(lines), state (the game's, GameState),
 // enterRoom(code) (the room's game is kept beside the player's own from now on),
 // onChange() (whose turn or who plays may have changed)}.
 export function createPlayFriend(box, page) {
@@ -82,6 +79,8 @@ export function createPlayFriend(box, page) {
     let idle = null;
     // Connections made, for scripts and tests.
     let connects = 0;
+    // A game has started on this page.
+    let begun = false;
     // The game as it is: waiting on a line, over.
     const now = { waiting: false, over: false };
 
@@ -106,7 +105,7 @@ export function createPlayFriend(box, page) {
             } else if (action.restart) {
                 page.playLines(action.restart);
             } else if (action.type !== undefined) {
-                page.typeRaw(`\x15${action.type}`);
+                page.typeRaw(`${eraseLine}${action.type}`);
             } else if (action.hidden !== undefined) {
                 page.typeHidden(action.hidden, mask);
             } else if (action.error) {
@@ -175,7 +174,7 @@ export function createPlayFriend(box, page) {
             if (message.t === "welcome" && !actions.some((a) => a.restart) && now.over) {
                 act(room.ended());
             } else if (message.t === "welcome" && !actions.some((a) => a.restart) && now.waiting) {
-                act(room.waiting(true, page.state()));
+                act(room.waiting(true, page.state));
             }
         });
         own.addEventListener("close", (event) => {
@@ -380,31 +379,16 @@ export function createPlayFriend(box, page) {
     copy?.addEventListener("click", copyLink);
     show();
 
-    // Why a key typed in a room goes nowhere, or null when it is taken.
-    function refusal(c) {
-        if (c === "\r" || c === "\n") {
-            const line = page.lineTyped();
-            if (line === "") {
-                return "Type a number, then Enter.";
-            }
-            return takesLine(line) ? null
-                : `Only a number from ${smallest} to ${largest} answers: Backspace, then a number.`;
-        }
-        if (/[0-9-]/.test(c) || editing.has(c)) {
-            return null;
-        }
-        return "In a room only numbers are typed.";
-    }
-
     return {
         get playing() {
             return room.playing || joining !== null;
         },
         link: link_,
         turn,
-        // Who plays the hero of this slot in this fight ({first, second}), in the room's words;
-        // null outside a room.
-        playerOf(slot, fight) {
+        // Who plays the hero of this slot in the last fight, in the room's words; null outside
+        // a room.
+        playerOf(slot) {
+            const fight = page.state.fight;
             if (!room.playing || fight === null) {
                 return null;
             }
@@ -412,16 +396,17 @@ export function createPlayFriend(box, page) {
             return slot === fight.first ? first : slot === fight.second ? second : null;
         },
         // Who plays which hero, in words; null outside a room.
-        whoPlays: (fight) => (room.playing || joining !== null
-            ? whoPlays(room.role || "watcher", fight) : null),
+        whoPlays: () => (room.playing || joining !== null
+            ? whoPlays(room.role || "watcher", page.state.fight) : null),
         // For scripts and tests.
         state: () => ({ role: room.role, turn: turn(), connects, ended, wait: room.wait,
                         claimed: room.claimed, status: status.hidden ? "" : status.textContent }),
-        // The game plays: a room in the page's address is joined.
+        // The first game plays: a room in the page's address is joined.
         start() {
-            if (joining !== null && socket === null && ended === null) {
+            if (!begun && joining !== null && socket === null && ended === null) {
                 connect(null);
             }
+            begun = true;
         },
         // Back to the player's own game: this screen leaves the room.
         leave() {
@@ -442,41 +427,20 @@ export function createPlayFriend(box, page) {
             }
             show();
         },
-        // Typed keys (on the player's turn, TurnGate sees to it): as they are outside a room;
-        // in one, only a number the game takes, and Enter only after one; whatever is not
-        // taken is said. False when a line end typed was not given to the game.
-        type(data) {
-            if (!room.playing && joining === null) {
-                page.typeRaw(data);
-                return true;
-            }
-            let given = true;
-            for (const c of data) {
-                if (!room.canType || ended !== null) {
-                    return given;
-                }
-                const why = refusal(c);
+        // What the keys' gate (TurnGate) asks of the room at the player's turn: the line typed
+        // so far; whether the answer before the player's is held (the player's then goes to
+        // the relay alone, and the game takes both once the room has them); why a key is not
+        // taken (said; null: nothing to say, said again at the next change).
+        keys: {
+            lineTyped: page.lineTyped,
+            held: () => room.standIn !== null,
+            answerHeld: (line) => act(room.answerHeld(line)),
+            say(why) {
+                note = why ?? "";
                 if (why !== null) {
-                    note = why;
-                    given = !(c === "\r" || c === "\n");
                     show();
-                    continue;
                 }
-                if (note !== "") {
-                    // Said again at the next change.
-                    note = "";
-                }
-                if (c === "\r" || c === "\n") {
-                    if (room.standIn !== null) {
-                        act(room.answerHeld(page.lineTyped()));
-                    } else {
-                        page.typeRaw("\r");
-                    }
-                } else {
-                    page.typeRaw(c);
-                }
-            }
-            return given;
+            },
         },
         // A line the game was given through the typing.
         sent(line) {
@@ -488,7 +452,7 @@ export function createPlayFriend(box, page) {
             now.waiting = waiting;
             now.over = false;
             if (room.playing) {
-                act(room.waiting(waiting, page.state()));
+                act(room.waiting(waiting, page.state));
             }
         },
         over() {

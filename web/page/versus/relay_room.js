@@ -77,14 +77,12 @@ export function socketAddress(relay, code) {
     return `${relay}${relay.includes("?") ? "&" : "?"}room=${encodeURIComponent(code)}`;
 }
 
-// Whose question the game waits on, from the board's state: the second hero's bonus is the
-// guest's, everything else the host's.
-export function ownerOf({ question, fight }) {
-    if (question && question.kind === "bonus" && fight && fight.winner === null &&
-        !fight.refused && question.slot === fight.second) {
-        return "guest";
-    }
-    return "host";
+// Whose question the game waits on, from the game's state (its question as the game asked
+// it): the running fight's second hero's bonus (the question's `computer`) is the guest's,
+// everything else the host's.
+export function ownerOf({ question }) {
+    return question && question.kind === "bonus" && question.computer === true ? "guest"
+                                                                               : "host";
 }
 
 function sameLines(a, b) {
@@ -281,7 +279,7 @@ export class RelayRoom {
         return [{ send: { t: "line", n: this.given, text: `${text}\n` } }];
     }
 
-    // The game waits on a question (state: the board's {question, fight}), or no longer.
+    // The game waits on a question (state: the game's, GameState), or no longer.
     waiting(waiting, state) {
         if (!waiting) {
             this.wait = null;

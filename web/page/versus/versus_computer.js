@@ -7,22 +7,25 @@
 // Undo takes the player back to the player's own last answer: the computer's answers after it
 // go with it, and the computer answers again when its question comes.
 //
-// VersusComputer is the logic, without a DOM; createVersusComputer puts it on the page.
+// VersusComputer is the logic, without a DOM; createVersusComputer puts it on the page. Both
+// read the game as its events left it (GameState): its question, its wait, its fight.
+
+import { eraseLine } from "../terminal/keys.js";
 
 // Long enough to see the question before its answer, short enough not to wait on.
 export const beat = 500;
-const eraseLine = "\x15";
 
 export class VersusComputer {
+    // game: the game's state (GameState), told of the game's life before this is.
     // type(text): types as the keys do. later(run, ms) and cancel(handle): a timer.
     // onChange(): told when state() may have changed. answer(question): the game's answer to
     // a bonus question, a number, or null where the computer has none (by default the
     // question's own `computer`).
     // onAnswered(reason): told as the computer answers, with its reason in words (reasonOf),
     // or null where the game gave none.
-    constructor({ type, later, cancel, onChange = () => {}, onAnswered = () => {}, wait = beat,
-                  answer = (question) => question.computer }) {
-        Object.assign(this, { type, later, cancel, onChange, onAnswered, wait, answer });
+    constructor({ game, type, later, cancel, onChange = () => {}, onAnswered = () => {},
+                  wait = beat, answer = (question) => question.computer }) {
+        Object.assign(this, { game, type, later, cancel, onChange, onAnswered, wait, answer });
         this.on = false;
         // The beat's timer while the computer is about to answer, else null.
         this.timer = null;
@@ -31,15 +34,6 @@ export class VersusComputer {
 
     reset() {
         this.stopTimer();
-        // The latest question the game named.
-        this.question = null;
-        this.waits = false;
-        // The slots of the last fight that began, {first, second}; null before one.
-        this.fight = null;
-        // The running fight's turn, and the game's reason for the answer owed (its
-        // computerChoice event), null until it gives one.
-        this.turn = null;
-        this.choice = null;
         // For each line the game read in this game, in order: whether it answered a question
         // the computer answers (the second hero's bonus).
         this.computers = [];
@@ -53,40 +47,21 @@ export class VersusComputer {
     }
 
     event(event) {
-        switch (event.type) {
-        case "question":
+        if (event.type === "question") {
             this.stopTimer();
-            this.question = event;
-            this.choice = null;
-            break;
-        case "computerChoice":
-            this.choice = event;
-            break;
-        case "turnBegun":
-            this.turn = event.turn;
-            break;
-        case "fightBegun":
-            this.fight = { first: event.first, second: event.second };
-            this.turn = null;
+        } else if (event.type === "fightBegun" || event.type === "fightRefused") {
             this.onChange();
-            break;
-        case "fightRefused":
-            this.fight = null;
-            this.onChange();
-            break;
         }
     }
 
-    waiting(waiting) {
-        this.waits = waiting;
+    waiting() {
         this.consider();
     }
 
     // A text the game read, for the question it asked last (a text may hold several lines,
     // typed ahead: the first answers that question, the others are the player's).
     read(text) {
-        const q = this.question;
-        let first = q !== null && q.kind === "bonus" && q.computer === true;
+        let first = this.game.secondHerosBonus();
         for (const c of text) {
             if (c === "\n") {
                 this.computers.push(first);
@@ -113,14 +88,13 @@ export class VersusComputer {
 
     over() {
         this.stopTimer();
-        this.waits = false;
-        this.question = null;
     }
 
     // Whether the computer plays; in the last fight who played which hero (slot numbers);
     // whether the computer is about to answer (in its beat).
     state() {
-        const fight = this.fight;
+        const last = this.game.fight;
+        const fight = last === null || last.refused ? null : last;
         return { on: this.on,
                  player: fight === null ? null : fight.first,
                  computer: fight === null || !this.on ? null : fight.second,
@@ -129,8 +103,8 @@ export class VersusComputer {
 
     // The answer the computer owes now, if any.
     owed() {
-        const q = this.question;
-        if (!this.on || !this.waits || q === null || q.kind !== "bonus") {
+        const q = this.game.question;
+        if (!this.on || !this.game.waits || q === null || q.kind !== "bonus") {
             return null;
         }
         const answer = this.answer(q);
@@ -150,10 +124,10 @@ export class VersusComputer {
         // the timer: when it runs, the answer is still owed.
         this.timer = this.later(() => {
             this.timer = null;
-            const choice = this.choice;
+            const choice = this.game.computerChoice;
             this.type(`${eraseLine}${answer}\r`);
             this.onAnswered(choice !== null && choice.answer === answer
-                ? reasonOf(choice, this.turn) : null);
+                ? reasonOf(choice, this.game.running() ? this.game.fight.turn : null) : null);
         }, this.wait);
     }
 
@@ -223,17 +197,19 @@ const storageKey = "arena.versusComputer";
 
 // toggle: the button[data-action="versus-computer"] (aria-pressed says whether the computer
 // plays); words: the element that says who plays which hero; type: the page's typing path;
-// onToggle(): told after each press; computerAnswer(): the game's answer to the question it
+// state: the game's (GameState); onToggle(): told after each press; computerAnswer(): the
+// game's answer to the question it
 // waits on, where the question says the computer can answer it (its `computer` true). The
 // choice is kept in the tab's session, as the game is, where the browser lets it.
 //
 // reason: the element that says why the computer gave its last answer, hidden while there is
 // none (until the fight's first answer, in a new game, while the player plays both).
 export function createVersusComputer(toggle, words, type,
-                                     { onToggle = () => {}, computerAnswer = () => null,
-                                       reason = null } = {}) {
+                                     { state, onToggle = () => {}, computerAnswer = () => null,
+                                       reason = null }) {
     const window = toggle.ownerDocument.defaultView;
     const versus = new VersusComputer({
+        game: state,
         type,
         answer: (question) => (question.computer === true ? computerAnswer() : null),
         later: (run, ms) => window.setTimeout(run, ms),
@@ -306,7 +282,7 @@ export function createVersusComputer(toggle, words, type,
                 say(null);
             }
         },
-        waiting: (waiting) => versus.waiting(waiting),
+        waiting: () => versus.waiting(),
         start() {
             versus.start();
             say(null);

@@ -1,9 +1,11 @@
-// The board's state from the game's events: the last fight as it went, its strikes by turn,
-// the badges, every fight of the game; and the game-over panel's words for a fight.
+// The game's state from its events, folded once for every part of the page: the last fight as
+// it went, its strikes by turn, the badges, every fight of the game (and the game-over panel's
+// words for a fight); the question with every field the game sent, the kind being built, the
+// computer's reason; the game's wait, the texts read for a question, its exit status.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { BoardState } from "../../../web/page/board/board_state.js";
+import { GameState } from "../../../web/page/board/game_state.js";
 import { fightLine } from "../../../web/page/board/game_over.js";
 
 const placed = (slot, race, heroClass, health = 50) => ({
@@ -45,7 +47,7 @@ const bothAtZero = [...twoHeroes, begun(1, 2), turn(1), strike("direct", 1, 2, 5
 
 // The board after a game's events, which open with the arena's ten slots.
 function play(events, start = [opened(10)]) {
-    const board = new BoardState();
+    const board = new GameState();
     for (const event of [...start, ...events]) {
         board.event(event);
     }
@@ -169,7 +171,7 @@ test("the arena has the slots the game says it has", () => {
     }
     // A new game has the last one's slots, empty, until its game says.
     const board = play([placed(2, "Elf", "Wizard")], [opened(3)]);
-    board.reset();
+    board.start();
     assert.deepEqual(board.snapshot().slots, [null, null, null]);
 });
 
@@ -215,18 +217,20 @@ test("once the input ends, what the game does on its way out stays off the board
     }
     assert.deepEqual(board.snapshot(), play(cut).snapshot());
     assert.deepEqual(board.fights.map((f) => f.winner), [null]);
-    board.reset();
+    board.start();
     board.event(placed(1, "Elf", "Wizard"));
     assert.equal(board.snapshot().slots[0].race, "Elf");
 });
 
 test("a new game forgets the last one's fights", () => {
-    const board = play(wonInTurn2);
-    board.gameOver();
-    board.reset();
+    const board = play([...wonInTurn2, asked("mainMenu")]);
+    board.over(0);
+    board.start();
     assert.deepEqual([board.snapshot(), board.fights, board.marked, board.result()],
-                     [{ slots: new Array(10).fill(null), fight: null, log: [] }, [], null, null]);
-    assert.deepEqual([board.turns, board.fighters, board.over], [[], null, false]);
+                     [{ slots: new Array(10).fill(null), fight: null, log: [], question: null },
+                      [], null, null]);
+    assert.deepEqual([board.turns, board.fighters, board.finished, board.status],
+                     [[], null, false, null]);
 });
 
 test("the hero whose bonus the game waits on, while it waits", () => {
@@ -243,6 +247,177 @@ test("the hero whose bonus the game waits on, while it waits", () => {
     }
     // The game ended at the bonus: it waits on nothing.
     const board = play([...twoHeroes, begun(1, 2), turn(1), bonus]);
-    board.gameOver();
-    assert.deepEqual([board.asked, board.over, board.snapshot().fight.winner], [null, true, null]);
+    board.over(1);
+    assert.deepEqual([board.asked, board.finished, board.status, board.question,
+                      board.snapshot().fight.winner], [null, true, 1, null, null]);
+});
+
+// A short session's events as the game sends them (the events of web/page_events.cpp's test
+// of a whole session): an Ogre Warior and a Human Warior built, a refused pair, then a fight
+// the Ogre wins in the first direct exchange, with the second hero's bonus the computer's.
+const menuChoices = [{ answer: 1, text: "Add Hero to the Arena." },
+    { answer: 2, text: "Change Hero" }, { answer: 3, text: "Start the fight" },
+    { answer: 4, text: "Exit" }];
+const bonusChoices = [{ answer: 4, text: "Atack" }, { answer: 0, text: "Defence" }];
+const session = [
+    '{"type":"arenaOpened","slots":10}',
+    `{"type":"question","kind":"mainMenu","choices":${JSON.stringify(menuChoices)}}`,
+    '{"type":"question","kind":"race","choices":[]}',
+    '{"type":"question","kind":"class","choices":[]}',
+    '{"type":"kindChosen","race":"Ogre","class":"Warior","statBudget":20,"streinght":3,'
+        + '"agility":0,"magic":0}',
+    '{"type":"question","kind":"streinght"}',
+    '{"type":"question","kind":"agility"}',
+    '{"type":"heroPlaced","slot":1,"race":"Ogre","class":"Warior","streinght":53,"agility":0,'
+        + '"magic":-30,"health":60,"armor":0,"weapon":{"name":"Wong Sword","bonus":5}}',
+    '{"type":"question","kind":"race","choices":[]}',
+    '{"type":"question","kind":"class","choices":[]}',
+    '{"type":"kindChosen","race":"Human","class":"Warior","statBudget":20,"streinght":0,'
+        + '"agility":0,"magic":0}',
+    '{"type":"question","kind":"streinght"}',
+    '{"type":"question","kind":"agility"}',
+    '{"type":"heroPlaced","slot":2,"race":"Human","class":"Warior","streinght":0,"agility":0,'
+        + '"magic":20,"health":50,"armor":5,"weapon":{"name":"Wong Sword","bonus":6}}',
+    '{"type":"question","kind":"firstHero"}',
+    '{"type":"question","kind":"secondHero"}',
+    '{"type":"fightRefused","first":1,"second":1,"why":"sameSlot","slot":1}',
+    '{"type":"question","kind":"secondHero"}',
+    '{"type":"fightBegun","first":1,"second":2,"turns":10}',
+    '{"type":"turnBegun","turn":1}',
+    `{"type":"question","kind":"bonus","slot":1,"exchange":"direct","bonus":4,`
+        + `"choices":${JSON.stringify(bonusChoices)}}`,
+    `{"type":"question","kind":"bonus","slot":2,"exchange":"direct","bonus":4,`
+        + `"choices":${JSON.stringify(bonusChoices)},"computer":true}`,
+    '{"type":"computerChoice","slot":2,"exchange":"direct","answer":0,"choice":"defence",'
+        + '"attackWin":0,"attackDraw":0,"defenceWin":0,"defenceDraw":0}',
+    '{"type":"strike","exchange":"direct","striker":1,"struck":2,"attack":58,"attackBonus":4,'
+        + '"defence":5,"defenceBonus":4,"damage":53,"health":-3}',
+    '{"type":"strike","exchange":"direct","striker":2,"struck":1,"attack":6,"attackBonus":0,'
+        + '"defence":53,"defenceBonus":0,"damage":0,"health":60}',
+    '{"type":"fightEnded","winner":1}',
+    '{"type":"healthRestored","slot":1,"health":60}',
+    '{"type":"healthRestored","slot":2,"health":50}',
+    `{"type":"question","kind":"mainMenu","choices":${JSON.stringify(menuChoices)}}`,
+].map((text) => JSON.parse(text));
+// The state after the session's first count events; the count up to the first event of a
+// type with these fields.
+const upTo = (count) => {
+    const state = new GameState();
+    session.slice(0, count).forEach((event) => state.event(event));
+    return state;
+};
+const indexOf = (type, fields = {}) => session.findIndex((e) => e.type === type &&
+    Object.entries(fields).every(([name, value]) => e[name] === value)) + 1;
+
+test("a session's events, step by step: what every reader of the state finds", async (t) => {
+    // Each row: after the session's events up to the one named, the state's question, the
+    // kind being built, the computer's reason, the bonus waited on, the fight's winner.
+    const rows = [
+        ["the main menu", indexOf("question", { kind: "mainMenu" }),
+         { kind: "mainMenu", choices: menuChoices }, null, null, null, undefined],
+        ["the kind chosen, its Streinght asked", indexOf("question", { kind: "streinght" }),
+         { kind: "streinght" },
+         { race: "Ogre", class: "Warior", statBudget: 20, streinght: 3, agility: 0, magic: 0 },
+         null, null, undefined],
+        ["the hero placed: no kind being built", indexOf("heroPlaced", { slot: 1 }),
+         { kind: "agility" }, null, null, null, undefined],
+        ["the first hero's bonus", indexOf("question", { slot: 1 }),
+         { kind: "bonus", slot: 1, exchange: "direct", bonus: 4, choices: bonusChoices },
+         null, null, { slot: 1, exchange: "direct" }, null],
+        ["the second hero's bonus: the computer's, said so",
+         indexOf("question", { slot: 2 }),
+         { kind: "bonus", slot: 2, exchange: "direct", bonus: 4, choices: bonusChoices,
+           computer: true }, null, null, { slot: 2, exchange: "direct" }, null],
+        ["the computer's reason for its answer", indexOf("computerChoice"),
+         { kind: "bonus", slot: 2, exchange: "direct", bonus: 4, choices: bonusChoices,
+           computer: true }, null,
+         { slot: 2, exchange: "direct", answer: 0, choice: "defence", attackWin: 0,
+           attackDraw: 0, defenceWin: 0, defenceDraw: 0 }, null, null],
+        ["the fight over, the main menu again: the reason goes with its question",
+         session.length, { kind: "mainMenu", choices: menuChoices }, null, null, null, 1],
+    ];
+    for (const [name, count, question, kind, choice, asked, winner] of rows) {
+        await t.test(name, () => {
+            const state = upTo(count);
+            assert.deepEqual([state.question, state.kind, state.computerChoice, state.asked,
+                              state.fight?.winner], [question, kind, choice, asked, winner]);
+        });
+    }
+    const state = upTo(session.length);
+    assert.deepEqual(state.fights.map(fightLine), [
+        ["Slots 1 and 1", "refused (a hero cannot fight itself)"],
+        ["Slot 1 Ogre Warior against slot 2 Human Warior", "slot 1 won in 1 turn"]]);
+    assert.deepEqual([1, 2, 3].map((slot) => state.heroName(slot)),
+                     ["Ogre Warior", "Human Warior", null]);
+    assert.deepEqual(state.snapshot().question, { kind: "mainMenu" });
+    assert.deepEqual(upTo(indexOf("question", { slot: 2 })).snapshot().question,
+                     { kind: "bonus", slot: 2, exchange: "direct" });
+});
+
+test("the second hero's bonus is the one the game says is the computer's", () => {
+    // Each row: the session's events up to the one named, whether it is the second hero's.
+    const rows = [[indexOf("question", { kind: "mainMenu" }), false],
+        [indexOf("question", { slot: 1 }), false], [indexOf("question", { slot: 2 }), true],
+        [indexOf("computerChoice"), true], [indexOf("strike"), true], [session.length, false]];
+    for (const [count, second] of rows) {
+        assert.equal(upTo(count).secondHerosBonus(), second, JSON.stringify(session[count - 1]));
+    }
+    // What is no `true` is no claim of the game's.
+    for (const computer of [1, "true", false, undefined]) {
+        const state = upTo(indexOf("question", { slot: 1 }));
+        state.event({ ...session[indexOf("question", { slot: 2 }) - 1], computer });
+        assert.equal(state.secondHerosBonus(), false, String(computer));
+    }
+});
+
+test("the question and its fields are the state's own copy", () => {
+    const event = JSON.parse(JSON.stringify(session[indexOf("question", { kind: "mainMenu" }) - 1]));
+    const state = new GameState();
+    state.event(event);
+    event.choices[0].text = "changed";
+    event.kind = "race";
+    assert.deepEqual(state.question, { kind: "mainMenu", choices: menuChoices });
+    state.snapshot().question.kind = "race";
+    assert.equal(state.question.kind, "mainMenu");
+});
+
+test("the texts read for a question, the game's wait, its end and another in its place", () => {
+    let clock = 5;
+    const state = new GameState({ now: () => clock });
+    assert.deepEqual([state.waits, state.firstWait, state.reads, state.status], [false, null, 0, null]);
+    state.event(asked("mainMenu"));
+    clock = 9;
+    state.waiting(true);
+    clock = 12;
+    state.read("\n");
+    state.read("1\n");
+    assert.deepEqual([state.waits, state.firstWait, state.reads], [true, 9, 2]);
+    state.waiting(false);
+    state.event(asked("race"));
+    assert.equal(state.reads, 0, "a new question: nothing read for it yet");
+    state.waiting(true);
+    assert.equal(state.firstWait, 9, "the first wait stays the first");
+    state.over(1);
+    assert.deepEqual([state.waits, state.finished, state.status, state.question],
+                     [false, true, 1, null]);
+    // Another game asked for: this one is over, with no status any more, until it starts.
+    state.replaced();
+    assert.deepEqual([state.finished, state.status], [true, null]);
+    state.start();
+    assert.deepEqual([state.finished, state.status, state.firstWait], [false, null, 9]);
+});
+
+test("once the input ends the question is still the game's, the board stays as it was", () => {
+    const state = upTo(indexOf("question", { slot: 1 }));
+    const board = state.snapshot();
+    state.inputEnded();
+    assert.equal(state.asked, null);
+    // Unwinding: the fight played out with no answers, a hero built of no numbers.
+    for (const event of session.slice(indexOf("question", { slot: 1 }))) {
+        state.event(event);
+    }
+    state.event(session[indexOf("kindChosen") - 1]);
+    assert.deepEqual(state.snapshot().question, { kind: "mainMenu" });
+    assert.deepEqual({ ...state.snapshot(), question: null }, { ...board, question: null });
+    assert.equal(state.kind, null);
 });

@@ -1,17 +1,57 @@
-// What the board shows, kept from the game's events alone: the arena's slots (as many as the
-// game says it has), the last fight as it went (or the pair refused, and why), its strikes by
-// turn, and every fight of the game. No DOM: events in, state out.
+// The game as its events left it, folded once for every part of the page that reads it (the
+// board, the fight strip, the answers, the computer, the rematch's recipes, the relay's room):
+// the arena's slots (as many as the game says it has), the question it asked last with every
+// field it sent, the kind of the hero being built, the last fight as it went (or the pair
+// refused, and why), its strikes by turn, every fight of the game, the computer's reason for
+// the answer it owes; and the game's life around them: whether it waits for a line, the texts
+// it read for its question, its exit status. No DOM: events in, state out.
 
 const kindOf = (hero) => `${hero.race} ${hero.class}`;
 
-export class BoardState {
-    constructor() {
-        this.reset();
+// Why the game refused a pair, as it says: the fault it found and the number at fault.
+export function refusal({ why, slot }) {
+    switch (why) {
+    case "noSlot":
+        return `there is no slot ${slot}`;
+    case "noHero":
+        return `slot ${slot} holds no hero`;
+    case "sameSlot":
+        return "a hero cannot fight itself";
+    }
+    return "the game refused them";
+}
+
+// The fields of an event, without its type, each a copy.
+function fieldsOf(event) {
+    const { type, ...fields } = event;
+    return structuredClone(fields);
+}
+
+export class GameState {
+    // now(): the time in ms, for when the first game first waits.
+    constructor({ now = () => performance.now() } = {}) {
+        this.now = now;
+        // When the first game first waited for the keyboard, null until then.
+        this.firstWait = null;
+        this.start();
     }
 
     // A new game: its arena has as many slots as the last one's, until the game says.
-    reset() {
+    start() {
         this.slots = new Array(this.slots ? this.slots.length : 0).fill(null);
+        // The last question the game asked, with every field of its event (kind; a bonus's
+        // slot, exchange, bonus, choices and computer, true where it is the fight's second
+        // hero's; a menu's choices), null before the first and once the game is over.
+        this.question = null;
+        // The texts the game read since that question (a blank line read on past, the rest of
+        // a paste).
+        this.reads = 0;
+        // The kind of the hero being built, as the game told it (kindChosen: its race, class,
+        // the sum of Streinght, Agility and Magic, and what the kind adds), null between heroes.
+        this.kind = null;
+        // The game's reason for the answer the computer owes (its computerChoice event), null
+        // until it gives one for the question asked.
+        this.computerChoice = null;
         // The last fight asked for: {first, second, winner, refused, health, turn}. winner is
         // null while it runs, 0 when it ended with no winner or was refused; health is
         // [first's, second's] as the fight left them (null when refused); turn is the turn
@@ -26,28 +66,23 @@ export class BoardState {
         // The fight's strikes by turn: [{turn, strikes: [{strike, fallen}]}]; fallen: the
         // striker was down already (the second hero strikes back in the exchange it falls).
         this.turns = [];
-        // Every fight of the game, in order: {first, second, kinds, winner, refused, turn}.
+        // Every fight of the game, in order: {first, second, kinds, winner, refused, turn}, a
+        // refused pair's also why, in words.
         this.fights = [];
         // The slot just added or changed, and how; kept until the player's next action.
         this.marked = null;
-        // The bonus the game waits on: {slot, exchange}, or null.
+        // The bonus the game waits on in the running fight: {slot, exchange}, or null.
         this.asked = null;
+        // The game waits for a line not typed yet, with everything it wrote on the screen.
+        this.waits = false;
         // The game is over: it waits on nothing, and a fight it was in stays unfinished.
-        this.over = false;
+        this.finished = false;
+        // The game's exit status once it is over; null while it runs or another is asked for.
+        this.status = null;
         // The input ended: the game answers every read with nothing and unwinds, writing
         // nothing more; what it does on its way out (a fight played out, a hero built of no
         // numbers) never reaches the screen, so it does not reach the board either.
         this.inputClosed = false;
-    }
-
-    inputEnded() {
-        this.inputClosed = true;
-        this.asked = null;
-    }
-
-    gameOver() {
-        this.over = true;
-        this.asked = null;
     }
 
     isSlot(n) {
@@ -58,7 +93,23 @@ export class BoardState {
         return this.isSlot(slot) ? this.slots[slot - 1] : null;
     }
 
+    // The hero of a slot as the player knows it ("Elf Wizard"), null for an empty slot or
+    // none of the arena's.
+    heroName(slot) {
+        const hero = this.hero(slot);
+        return hero === null ? null : kindOf(hero);
+    }
+
     event(event) {
+        if (event.type === "question") {
+            // Told again when the same read starts over: a question of its own all the same.
+            this.question = fieldsOf(event);
+            this.question.kind = String(event.kind);
+            this.reads = 0;
+            this.computerChoice = null;
+        } else if (event.type === "computerChoice") {
+            this.computerChoice = fieldsOf(event);
+        }
         if (this.inputClosed) {
             return;
         }
@@ -70,8 +121,12 @@ export class BoardState {
                 this.slots = new Array(event.slots).fill(null);
             }
             break;
+        case "kindChosen":
+            this.kind = { ...fieldsOf(event), race: String(event.race), class: String(event.class) };
+            break;
         case "heroPlaced": {
-            const { slot, type, ...fields } = event;
+            const { slot, ...fields } = fieldsOf(event);
+            this.kind = null;
             if (this.isSlot(slot)) {
                 this.marked = { slot, how: this.slots[slot - 1] === null ? "added" : "changed" };
                 this.slots[slot - 1] = { ...fields, weapon: { ...event.weapon } };
@@ -111,7 +166,7 @@ export class BoardState {
             this.fighters = null;
             this.marked = null;
             this.fights.push({ first: event.first, second: event.second, kinds: null, winner: 0,
-                               refused: true, turn: 0, why: this.refusal(event) });
+                               refused: true, turn: 0, why: refusal(event) });
             break;
         case "turnBegun":
             if (this.running()) {
@@ -150,6 +205,39 @@ export class BoardState {
         }
     }
 
+    // A text the game read, for the question it asked last.
+    read() {
+        this.reads += 1;
+    }
+
+    // The game read the end of its input.
+    inputEnded() {
+        this.inputClosed = true;
+        this.asked = null;
+    }
+
+    // The game starts or stops waiting for a line not typed yet.
+    waiting(waiting) {
+        this.waits = waiting;
+        if (waiting && this.firstWait === null) {
+            this.firstWait = this.now();
+        }
+    }
+
+    // The game is over, with its exit status: it asks nothing more.
+    over(status) {
+        this.finished = true;
+        this.status = status;
+        this.waits = false;
+        this.asked = null;
+        this.question = null;
+    }
+
+    // Another game is asked for in this one's place: this one is over no more.
+    replaced() {
+        this.status = null;
+    }
+
     // A refused pair has its outcome (winner 0) at once: it never runs.
     running() {
         return this.fight !== null && this.fight.winner === null;
@@ -159,17 +247,16 @@ export class BoardState {
         return this.fights[this.fights.length - 1];
     }
 
-    // Why the game refused a pair, as it says: the fault it found and the number at fault.
-    refusal({ why, slot }) {
-        switch (why) {
-        case "noSlot":
-            return `there is no slot ${slot}`;
-        case "noHero":
-            return `slot ${slot} holds no hero`;
-        case "sameSlot":
-            return "a hero cannot fight itself";
-        }
-        return "the game refused them";
+    // The fight running, {first, second}, else null (before one, or once it is over).
+    fightRunning() {
+        return this.running() ? { first: this.fight.first, second: this.fight.second } : null;
+    }
+
+    // The bonus the game asks of the running fight's second hero (its `computer`): the
+    // question the computer, or a friend in a room, answers.
+    secondHerosBonus() {
+        const q = this.question;
+        return q !== null && q.kind === "bonus" && q.computer === true;
     }
 
     // The fight's outcome in a sentence, or null while none has one.
@@ -193,8 +280,18 @@ export class BoardState {
         return `${won[0].toUpperCase()}${won.slice(1)} beats ${lost} ${turns}.`;
     }
 
-    // A copy for scripts and tests: {slots, fight, log}.
+    // The question for scripts and tests: {kind}, for a bonus {kind, slot, exchange}, or null.
+    questionAsked() {
+        if (this.question === null) {
+            return null;
+        }
+        const { kind, slot, exchange } = this.question;
+        return kind === "bonus" ? { kind, slot, exchange } : { kind };
+    }
+
+    // A copy for scripts and tests: {slots, fight, log, question}.
     snapshot() {
-        return structuredClone({ slots: this.slots, fight: this.fight, log: this.log });
+        return { ...structuredClone({ slots: this.slots, fight: this.fight, log: this.log }),
+                 question: this.questionAsked() };
     }
 }

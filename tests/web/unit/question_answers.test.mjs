@@ -1,8 +1,10 @@
-// The question the game asks and its answers, from the game's events alone.
+// The answers to the question the game asks and what it is, from the game's state alone.
 import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
 import { test } from "node:test";
 
-import { QuestionState } from "../../../web/page/answers/question_state.js";
+import { answersTo, captionOf } from "../../../web/page/answers/question_answers.js";
+import { GameState } from "../../../web/page/board/game_state.js";
 
 const mainMenu = { type: "question", kind: "mainMenu", choices: [
     { answer: 1, text: "Add Hero to the Arena." }, { answer: 2, text: "Change Hero" },
@@ -26,7 +28,7 @@ const empty = new Array(10).fill(null);
 
 // The state after a game's events, which open with the arena's ten slots.
 function after(events, start = [opened(10)]) {
-    const state = new QuestionState();
+    const state = new GameState();
     for (const event of [...start, ...events]) {
         state.event(event);
     }
@@ -78,8 +80,8 @@ test("the question waited on and its answers, after the events", async (t) => {
     for (const [what, events, question, answers] of cases) {
         await t.test(what, () => {
             const state = after(events);
-            assert.deepEqual(state.snapshot(), question);
-            assert.deepEqual(state.answers(), answers);
+            assert.deepEqual(state.questionAsked(), question);
+            assert.deepEqual(answersTo(state), answers);
         });
     }
 });
@@ -99,44 +101,65 @@ test("the arena has the slots the game says it has", async (t) => {
             [opened(3), opened(told), asked("firstHero")], slots([null, null, null])]),
     ];
     for (const [what, events, answers] of cases) {
-        await t.test(what, () => assert.deepEqual(after(events, []).answers(), answers));
+        await t.test(what, () => assert.deepEqual(answersTo(after(events, [])), answers));
     }
     // A new game has the last one's slots, empty, until its game says.
     const state = after([opened(3), placed(1, "Elf", "Wizard")], []);
-    state.reset();
+    state.start();
     state.event(asked("firstHero"));
-    assert.deepEqual(state.answers(), slots([null, null, null]));
+    assert.deepEqual(answersTo(state), slots([null, null, null]));
 });
 
 test("once the game is over nothing is asked; a new game forgets the heroes", () => {
     const state = after([placed(2, "Elf", "Warior"), mainMenu]);
-    state.over();
-    assert.equal(state.snapshot(), null);
-    assert.deepEqual(state.answers(), []);
+    state.over(0);
+    assert.equal(state.questionAsked(), null);
+    assert.deepEqual([answersTo(state), captionOf(state)], [[], ""]);
     state.event(asked("slotToChange"));
-    assert.equal(state.answers()[1].text, "Elf Warior");
-    state.reset();
-    assert.equal(state.snapshot(), null);
+    assert.equal(answersTo(state)[1].text, "Elf Warior");
+    state.start();
+    assert.equal(state.questionAsked(), null);
     state.event(asked("slotToChange"));
-    assert.equal(state.answers()[1].text, "empty");
+    assert.equal(answersTo(state)[1].text, "empty");
 });
 
-test("the snapshot is a copy: changing it or the answers changes nothing", () => {
+test("the answers are copies: changing them changes nothing", () => {
     const state = after([bonus(1, "direct")]);
-    state.snapshot().slot = 9;
-    state.answers()[0].answer = 7;
-    assert.deepEqual(state.snapshot(), { kind: "bonus", slot: 1, exchange: "direct" });
-    assert.equal(state.answers()[0].answer, 4);
+    answersTo(state)[0].answer = 7;
+    assert.equal(answersTo(state)[0].answer, 4);
     const menu = after([mainMenu]);
-    menu.answers()[0].text = "changed";
-    assert.equal(menu.answers()[0].text, "Add Hero to the Arena.");
+    answersTo(menu)[0].text = "changed";
+    assert.equal(answersTo(menu)[0].text, "Add Hero to the Arena.");
 });
 
-test("captions say what is asked; a bonus names the hero and the exchange", async (t) => {
+// The kinds of question the game names (its own list, questions/questions.hpp).
+const kinds = [...readFileSync(new URL("../../../questions/questions.hpp", import.meta.url), "utf8")
+    .matchAll(/return "(\w+)";/g)].map((match) => match[1]);
+
+test("every question the game asks has its caption, which tells it from the others", () => {
+    assert.ok(kinds.length >= 10 && kinds.includes("bonus"), kinds.join());
+    // Each kind asked with what a question of its kind may carry: a bonus's slot and exchange,
+    // a menu's choices.
+    const asking = (kind) => after([placed(1, "Elf", "Wizard"), asked(kind, { slot: 1,
+        exchange: "magic", bonus: 4, choices: [{ answer: 1, text: "One" }] })]);
+    const captions = new Map(kinds.map((kind) => [kind, captionOf(asking(kind))]));
+    for (const [kind, caption] of captions) {
+        assert.ok(caption !== "", kind);
+        // A question of no answers to tap says what to type, and only such a one.
+        const typed = answersTo(asking(kind)).length === 0;
+        assert.equal(/^Type the \w+, then Enter$/.test(caption), typed, `${kind}: ${caption}`);
+    }
+    // Questions of different answers have different captions (the menus are both "Choose
+    // action", as the game heads them).
+    const distinct = new Set(kinds.filter((k) => k !== "fightMenu").map((k) => captions.get(k)));
+    assert.equal(distinct.size, kinds.length - 1);
+    assert.equal(captions.get("fightMenu"), captions.get("mainMenu"));
+    assert.equal(captionOf(after([asked("somethingNew")])), "");
+    assert.equal(captionOf(after([])), "");
+});
+
+test("a bonus's caption names the exchange, the bonus and the hero whose it is", async (t) => {
     const cases = [
-        [[mainMenu], "Choose action"],
-        [[asked("class")], "Class"],
-        [[asked("firstHero")], "First hero to fight"],
         [[placed(1, "Human", "Warior"), bonus(1, "direct")],
             "Direct exchange: +4 bonus for 1 Human Warior"],
         [[placed(10, "Elf", "Wizard"), bonus(10, "magic")],
@@ -144,20 +167,14 @@ test("captions say what is asked; a bonus names the hero and the exchange", asyn
         [[bonus(5, "magic")], "Magic exchange: +4 bonus for 5"],
         [[asked("bonus", { slot: 2, exchange: "special", bonus: 7, choices: bonusChoices })],
             "Special exchange: +7 bonus for 2"],
-        [[asked("streinght")], "Type the Streinght, then Enter"],
-        [[asked("agility")], "Type the Agility, then Enter"],
-        [[asked("fightMenu")], "Choose action"],
-        [[asked("race")], "Race"],
-        [[asked("slotToChange")], "Slot to change or fill"],
-        [[asked("secondHero")], "Second hero to fight"],
         // A slot beyond the arena holds no hero to name.
         [[placed(0, "Elf", "Wizard"), placed(-1, "Elf", "Wizard"), bonus(0, "direct")],
             "Direct exchange: +4 bonus for 0"],
         [[placed(11, "Elf", "Wizard"), bonus(11, "direct")], "Direct exchange: +4 bonus for 11"],
-        [[asked("somethingNew")], ""],
-        [[], ""],
+        // The exchange as the game names it, a new one too.
+        [[bonus(1, "ranged")], "Ranged exchange: +4 bonus for 1"],
     ];
     for (const [events, caption] of cases) {
-        await t.test(caption || "no caption", () => assert.equal(after(events).caption(), caption));
+        await t.test(caption, () => assert.equal(captionOf(after(events)), caption));
     }
 });
