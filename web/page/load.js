@@ -56,15 +56,16 @@ const byId = (id) => document.getElementById(id);
 let touched = null;
 let viewMade = false;
 export const touchMode = watchTouch(window, (touch) => {
-    if (viewMade) {
-        view.touch = touch;
+    if (touched !== null) {
+        touched(touch);
+    } else if (viewMade) {
+        view.touchMode(touch);
     }
-    touched?.(touch);
 });
 export function onTouch(listener) {
     touched = listener;
 }
-touchMode.start();
+touchMode.check();
 
 export const view = createTerminalView(byId("terminal"), { touch: touchMode.touch });
 viewMade = true;
