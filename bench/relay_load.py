@@ -56,7 +56,8 @@ async def receive(socket, kind: str, n: int | None = None) -> dict:
     and its own lines too)."""
     while True:
         # A message lost would hang the run: said instead, after far longer than any wait.
-        message = json.loads(await asyncio.wait_for(socket.recv(), 60))
+        async with asyncio.timeout(60):
+            message = json.loads(await socket.recv())
         if message["t"] == "error":
             raise RuntimeError(f"the relay refused: {message['why']}")
         if message["t"] == kind and (n is None or message["n"] == n):
@@ -102,8 +103,10 @@ def players(url, rooms, seconds, period, ready_queue, go, results):
         await asyncio.get_running_loop().run_in_executor(None, go.wait)
         until_box["until"] = time.monotonic() + seconds
         start.set()
+        began = time.process_time()
         await asyncio.gather(*tasks)
-        results.put(samples)
+        # This process's own CPU over the moves, with what it measured.
+        results.put((samples, time.process_time() - began))
     return run()
 
 
@@ -206,12 +209,13 @@ def main() -> int:
         go.set()
         load = os.getloadavg()[0]
         cpu = {name: cpu_seconds(pid) for name, pid in processes.items()}
-        samples = []
+        samples, moving_cpu = [], 0.0
         for _ in procs:
             got = results.get()
             if isinstance(got, str):
                 sys.exit(f"relay_load: {got}")
-            samples += got
+            samples += got[0]
+            moving_cpu += got[1]
         cpu = {name: cpu_seconds(pid) - cpu[name] for name, pid in processes.items()}
         load = max(load, os.getloadavg()[0])
         for p in procs:
@@ -247,8 +251,8 @@ def main() -> int:
           f"load average {load:.1f} on {os.cpu_count()} cores")
     print("CPU over the moves, % of a core: " +
           ", ".join(f"{name} {100 * c / args.seconds:.0f}" for name, c in cpu.items()))
-    print(f"the players' {len(procs)} processes: {players_cpu:.0f} s of CPU in all, "
-          "connecting included")
+    print(f"the players' {len(procs)} processes: {100 * moving_cpu / args.seconds:.0f} % of a "
+          f"core over the moves, {players_cpu:.0f} s of CPU in all, connecting included")
     print(f"a move's round trip: p50 {statistics.median(ms):.2f} ms, p99 {p99:.2f} ms, "
           f"worst {ms[-1]:.2f} ms")
     return 0

@@ -120,13 +120,24 @@ class Relay:
             self.process.stdout.close()
 
 
+# Connections of one address at the balancer, at once and new ones a minute: for a relay open
+# to the world (serve-many's defaults). A page holds one, and joins again after 1 s, 2, 4, up
+# to 10 when it loses it.
+PER_ADDRESS = (20, 30)
+# None to speak of: for tests and the benchmark, all from 127.0.0.1.
+UNBOUNDED = (1_000_000, 1_000_000)
+
+
 class Balancer:
-    """HAProxy with relay/haproxy.cfg, one server line a relay."""
+    """HAProxy with relay/haproxy.cfg, one server line a relay; per_address: (connections at
+    once, new connections a minute) of each address."""
 
     def __init__(self, folder: pathlib.Path, relays: list, port: int = 0,
-                 bind: str = "127.0.0.1", threads: int = 2, name: str = "haproxy"):
+                 bind: str = "127.0.0.1", threads: int = 2, name: str = "haproxy",
+                 per_address=UNBOUNDED):
         self.folder, self.relays, self.bind, self.threads = folder, relays, bind, threads
         self.name = name
+        self.per_address = per_address
         self.port = port or free_port(bind)
         self.stats = folder / f"{name}.sock"
         self.process = None
@@ -143,7 +154,9 @@ class Balancer:
         limit = 100_000 if hard == resource.RLIM_INFINITY else hard
         env = dict(os.environ, ARENA_BIND=f"{self.bind}:{self.port}",
                    ARENA_STATS=str(self.stats), ARENA_THREADS=str(self.threads),
-                   ARENA_MAXCONN=str(max(100, (limit - 200) // 2)))
+                   ARENA_MAXCONN=str(max(100, (limit - 200) // 2)),
+                   ARENA_ADDRESS_CONNECTIONS=str(self.per_address[0]),
+                   ARENA_ADDRESS_RATE=str(self.per_address[1]))
         with open(self.folder / f"{self.name}.log", "ab") as log:
             self.process = subprocess.Popen(["haproxy", "-db", "-f", str(self.config())],
                                             env=env, stdin=subprocess.DEVNULL, stdout=log,
@@ -213,11 +226,14 @@ class Many:
 
     A balancer holds at most half the descriptors a process may open (`ulimit -Hn`) in
     connections; `balancers` processes of it share one port (SO_REUSEPORT, which HAProxy
-    sets), the kernel spreading the connections over them."""
+    sets), the kernel spreading the connections over them. per_address: each address's
+    connections at the balancer, at once and new ones a minute (each balancer process counts
+    its own)."""
 
     def __init__(self, relays: int = 2, port: int = 0, bind: str = "127.0.0.1",
                  folder: str | None = None, relay_args=(), threads: int = 2,
-                 balancers: int = 1, fsync: str = "always", stores: int = 1):
+                 balancers: int = 1, fsync: str = "always", stores: int = 1,
+                 per_address=UNBOUNDED):
         self.own_folder = folder is None
         self.folder = pathlib.Path(folder or tempfile.mkdtemp(prefix="arena-many-"))
         self.folder.mkdir(parents=True, exist_ok=True)
@@ -231,7 +247,7 @@ class Many:
         self.relays = [Relay(store, args=relay_args) for _ in range(relays)]
         port = port or free_port(bind)
         self.balancers = [Balancer(self.folder, self.relays, port, bind, threads,
-                                   f"haproxy{n + 1}") for n in range(balancers)]
+                                   f"haproxy{n + 1}", per_address) for n in range(balancers)]
         self.balancer = self.balancers[0]
 
     def start(self) -> "Many":

@@ -13,7 +13,8 @@ exit status.
 - a flood, a screen that never reads and a half-open connection on one relay, while the
   rooms of the others go on;
 - a room the store has lost: each player told that it is gone (4004), not asked to try again;
-- a dead relay's screens let out of their seats (the room's watchers counted without them).
+- a dead relay's screens let out of their seats (the room's watchers counted without them);
+- one address's connections bounded at the balancer, at once and new ones a minute.
 
 Usage: many_test.py NATIVE_GAME [unittest options]; run by ctest (ctest --preset web)."""
 
@@ -247,6 +248,46 @@ def children(pid: int) -> set:
         if int(fields[1]) == pid:
             found.add(int(stat.parent.name))
     return found
+
+
+class PerAddress(unittest.IsolatedAsyncioTestCase):
+    """The balancer is the guard against one address opening rooms by the thousand: each
+    connection opens at most one room, and the balancer bounds each address's connections."""
+
+    async def test_one_addresss_connections_bounded_at_once_and_a_minute(self):
+        many = arena_many.Many(relays=1, per_address=(3, 6))
+        await asyncio.to_thread(many.start)
+        self.addAsyncCleanup(asyncio.to_thread, many.stop)
+
+        async def connect():
+            try:
+                return await websockets.connect(many.url, open_timeout=TIMEOUT)
+            except (websockets.WebSocketException, OSError):
+                return None
+
+        async def held(count):
+            """Once the balancer counts this many connections of 127.0.0.1 open."""
+            deadline = asyncio.get_running_loop().time() + TIMEOUT
+            while True:
+                table = await asyncio.to_thread(many.balancer.command, "show table screens")
+                if f"conn_cur={count}" in table or (count == 0 and "conn_cur" not in table):
+                    return
+                self.assertLess(asyncio.get_running_loop().time(), deadline, table)
+                await asyncio.sleep(0.05)
+
+        sockets = [await connect() for _ in range(3)]
+        self.assertNotIn(None, sockets)
+        # A fourth at once: refused, before any relay sees it.
+        self.assertIsNone(await connect())
+        for s in sockets:
+            await s.close()
+        await held(0)
+        # Fewer than three open, but the minute's six (the refused one counted) spent by two.
+        more = [await connect() for _ in range(2)]
+        self.assertNotIn(None, more)
+        self.assertIsNone(await connect())
+        for s in more:
+            await s.close()
 
 
 class CommandLine(unittest.IsolatedAsyncioTestCase):

@@ -65,6 +65,11 @@ BACKSPACE = "\x7f"
 # A driver's call that takes longer than this has lost its browser.
 RemoteConnection.set_timeout(600)
 
+# Two heroes, then Fight 2 Heroes, slots 1 and 2: the last answer leaves the first bonus
+# asked, of a fight that runs several turns.
+FIGHT_START = ["1\n", "1\n", "1\n", "12\n", "4\n", "1\n", "1\n", "3\n", "5\n", "5\n", "3\n",
+               "2\n", "1\n", "2\n"]
+
 # The screen as text: the transcript the player would copy, a wrapped line as one line.
 SCREEN_JS = "return window.arenaScreenText();"
 
