@@ -388,21 +388,17 @@ test("the question and its fields are the state's own copy", () => {
 });
 
 test("the texts read for a question, the game's wait, its end and another in its place", () => {
-    let clock = 5;
-    const state = new GameState({ now: () => clock });
-    assert.deepEqual([state.waits, state.firstWait, state.reads, state.status], [false, null, 0, null]);
+    const state = new GameState();
+    assert.deepEqual([state.waits, state.reads, state.status], [false, 0, null]);
     state.event(asked("mainMenu"));
-    clock = 9;
     state.waiting(true);
-    clock = 12;
     state.read("\n");
     state.read("1\n");
-    assert.deepEqual([state.waits, state.firstWait, state.reads], [true, 9, 2]);
+    assert.deepEqual([state.waits, state.reads], [true, 2]);
     state.waiting(false);
     state.event(asked("race"));
     assert.equal(state.reads, 0, "a new question: nothing read for it yet");
     state.waiting(true);
-    assert.equal(state.firstWait, 9, "the first wait stays the first");
     state.over(1);
     assert.deepEqual([state.waits, state.finished, state.status, state.question],
                      [false, true, 1, null]);
@@ -410,7 +406,7 @@ test("the texts read for a question, the game's wait, its end and another in its
     state.replaced();
     assert.deepEqual([state.finished, state.status], [true, null]);
     state.start();
-    assert.deepEqual([state.finished, state.status, state.firstWait], [false, null, 9]);
+    assert.deepEqual([state.finished, state.status, state.waits], [false, null, false]);
 });
 
 test("once the input ends the question is still the game's, the board stays as it was", () => {

@@ -30,11 +30,7 @@ function fieldsOf(event) {
 }
 
 export class GameState {
-    // now(): the time in ms, for when the first game first waits.
-    constructor({ now = () => performance.now() } = {}) {
-        this.now = now;
-        // When the first game first waited for the keyboard, null until then.
-        this.firstWait = null;
+    constructor() {
         // The menus that choose the game's next action, as the game asked them last (in this
         // game or one before: they are the game's own): by kind, {choices, actions}, actions
         // the answer of each action by its name ({add, change, fight, exit}).
@@ -229,9 +225,6 @@ export class GameState {
     // The game starts or stops waiting for a line not typed yet.
     waiting(waiting) {
         this.waits = waiting;
-        if (waiting && this.firstWait === null) {
-            this.firstWait = this.now();
-        }
     }
 
     // The game is over, with its exit status: it asks nothing more.
