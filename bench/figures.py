@@ -179,6 +179,8 @@ def web_tables(web: dict, rate: float) -> tuple:
         ("the page's first visit against the compile-only page's",
          *(f"{ratio(s):.2f}" for s in screens)),
         row(f"first prompt at {rate:g}x, served by the service worker", "service worker"),
+        row(f"the rest of the page (board, answers, ...) set up after it, at {rate:g}x, "
+            "first visit", "whole page"),
         ("what a first visit transferred",
          *(f"{web['transferred'][s]:,} bytes" for s in screens))])
     restores = table(

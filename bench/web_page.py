@@ -6,7 +6,9 @@
   Emulation.setCPUThrottlingRate), on a phone-sized and a desktop-sized page, on a first
   visit (nothing cached) and on a visit the service worker serves; each first visit beside
   one of a page that only streams and compiles the same game.wasm, its floor (the two in
-  turn, so that both see the machine's same moments);
+  turn, so that both see the machine's same moments); and on a first visit when the rest of
+  the page (the board, the answers, ...), loaded after that prompt, is set up
+  (window.arenaPageReady);
 - restore: how long a kept game of N fights takes to come back after a reload
   (window.arenaRestored), against N, at full speed and with the CPU slowed.
 
@@ -53,8 +55,10 @@ TRANSFERRED_JS = ("return performance.getEntries().filter(e => 'transferSize' in
                   ".reduce((sum, e) => sum + e.transferSize, 0)")
 
 
-def first_prompt(browser, url: str, rate: float, served_by_worker: bool) -> tuple:
-    """(ms, bytes transferred); a first visit is a new browser's, with nothing cached."""
+def first_prompt(browser, url: str, rate: float, served_by_worker: bool,
+                 whole: bool = False) -> tuple:
+    """(ms, bytes transferred, ms until the whole page is set up where whole, else None); a
+    first visit is a new browser's, with nothing cached."""
     if served_by_worker:
         driver = browser.driver
         driver.get(url)
@@ -68,12 +72,17 @@ def first_prompt(browser, url: str, rate: float, served_by_worker: bool) -> tupl
         driver.get(url)
         harness.wait_until(lambda: driver.execute_script("return window.arenaFirstPrompt"),
                            "the first prompt", lambda: "none")
+        ready = None
+        if whole:
+            harness.wait_until(lambda: driver.execute_script("return window.arenaPageReady"),
+                               "the whole page", lambda: "not yet")
+            ready = driver.execute_script("return window.arenaPageReady")
         worker = driver.execute_script(
             "return performance.getEntriesByType('navigation')[0].workerStart > 0")
         if worker != served_by_worker:
             raise AssertionError(f"served by the worker: {worker}")
         return (driver.execute_script("return window.arenaFirstPrompt"),
-                driver.execute_script(TRANSFERRED_JS))
+                driver.execute_script(TRANSFERRED_JS), ready)
     finally:
         driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": 1})
 
@@ -103,7 +112,8 @@ def restore(driver, url: str, fights: int, slowed: float) -> tuple:
 def measure(site: pathlib.Path, repeats: int = 5, rate: float = 6, only: str | None = None,
             report=print) -> dict:
     """The figures: {"site": {file: bytes}, "first_prompt": {(screen, how): [ms]} with how
-    "first visit", "compile only" or "service worker", "transferred": {screen: bytes a first
+    "first visit", "compile only", "service worker" or "whole page" (a first visit's page all
+    set up), "transferred": {screen: bytes a first
     visit took}, "restores": [{fights, lines, link, "full": [ms], "slowed": [ms]}]};
     report(text) is told each figure as it comes."""
     site = site.resolve()
@@ -119,16 +129,17 @@ def measure(site: pathlib.Path, repeats: int = 5, rate: float = 6, only: str | N
                 setup = (lambda d, s=screen: harness.emulate(d, s)) if screen.mobile else None
                 browser = harness.Browser(f"bench-{name}", screen.size, setup)
                 browsers.append(browser)
-                page, floor, transferred = [], [], []
+                page, floor, transferred, whole = [], [], [], []
                 for _ in range(repeats):
-                    ms, sent = first_prompt(browser, url, rate, False)
+                    ms, sent, ready = first_prompt(browser, url, rate, False, whole=True)
                     page.append(ms)
                     transferred.append(sent)
+                    whole.append(ready)
                     floor.append(first_prompt(browser, floor_url, rate, False)[0])
                 worker = [first_prompt(browser, url, rate, True)[0] for _ in range(repeats)]
                 figures["transferred"][name] = max(transferred)
                 for how, times in (("first visit", page), ("compile only", floor),
-                                   ("service worker", worker)):
+                                   ("service worker", worker), ("whole page", whole)):
                     figures["first_prompt"][(name, how)] = times
                     report(f"first prompt at {rate:g}x, {name}, {how}: {figure(times)}")
                 report(f"first visit against compile only, {name}: "

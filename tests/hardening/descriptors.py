@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Standard input, output and error that are no plain blocking pipe: non-blocking descriptors,
-a descriptor that cannot be read or written, a file size limit, a small stack. Each case names
+a descriptor that cannot be read or written, a file size limit (with input from a file, and
+open and idle), a small stack. Each case names
 the exit status, the standard error and the output it must give.
 Usage: descriptors.py GAME CASES_DIR"""
 
@@ -32,13 +33,16 @@ def run(game, stdin=None, stdout=subprocess.PIPE, setup=None, feed=None):
     threads = []
     if feed:
         threads.append(threading.Thread(target=feed, daemon=True))
-    if proc.stdout is not None:
-        threads.append(threading.Thread(
-            target=lambda: results.__setitem__("out", proc.stdout.read()), daemon=True))
+    # Both read in threads of their own, so that a game that never ends (waiting for input
+    # that never comes) is killed after the time limit.
+    for name, pipe in (("out", proc.stdout), ("error", proc.stderr)):
+        if pipe is not None:
+            threads.append(threading.Thread(
+                target=lambda name=name, pipe=pipe: results.__setitem__(name, pipe.read()),
+                daemon=True))
     for thread in threads:
         thread.start()
     try:
-        error = proc.stderr.read()
         proc.wait(timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         proc.kill()
@@ -46,7 +50,7 @@ def run(game, stdin=None, stdout=subprocess.PIPE, setup=None, feed=None):
         return None, b"", b"timed out"
     for thread in threads:
         thread.join(timeout=TIMEOUT)
-    return proc.returncode, results.get("out", b""), error
+    return proc.returncode, results.get("out", b""), results.get("error", b"")
 
 
 def nonblocking_pipe(end: str):
@@ -118,33 +122,46 @@ def slow_error(game, arguments, dev_full=False):
     return proc.wait(timeout=TIMEOUT), b"", error[filling:]
 
 
-def file_size_limit(game, given: bytes, limit: int):
-    """Output to a file that may not grow past limit bytes (SIGXFSZ ignored, so the write
-    fails with EFBIG). Returns (status, file contents, standard error)."""
+def size_limit(limit: int):
+    """The setup of a game whose files may not grow past limit bytes (SIGXFSZ ignored, so a
+    write past the limit fails with EFBIG; one across it writes up to the limit)."""
     def setup():
         signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return setup
 
-    with tempfile.TemporaryFile() as given_file, tempfile.TemporaryFile() as screen:
-        given_file.write(given)
-        given_file.seek(0)
-        status, _, error = run(game, stdin=given_file, stdout=screen, setup=setup)
+
+def to_a_full_file(game, stdin, limit: int):
+    """The game with output to a file that may not grow past limit bytes. Returns (status,
+    file contents, standard error)."""
+    with tempfile.TemporaryFile() as screen:
+        status, _, error = run(game, stdin=stdin, stdout=screen, setup=size_limit(limit))
         screen.seek(0)
         return status, screen.read(), error
+
+
+def file_size_limit(game, given: bytes, limit: int):
+    """Output to a file that may not grow past limit bytes, input from a file."""
+    with tempfile.TemporaryFile() as given_file:
+        given_file.write(given)
+        given_file.seek(0)
+        return to_a_full_file(game, given_file, limit)
+
+
+def idle_input_to_a_full_file(game, limit: int):
+    """Input that stays open with nothing typed, output to a file that may not grow past
+    limit bytes: the first prompt's write takes part of it, the write of the rest fails."""
+    read_end, write_end = os.pipe()
+    try:
+        return to_a_full_file(game, read_end, limit)
+    finally:
+        os.close(write_end)
 
 
 def directory_to_a_full_file(game, limit: int):
     """Standard input a directory, output to a file that may not grow past limit bytes: the
     read fails first, then the line end that the end of input writes."""
-    def setup():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-
-    with tempfile.TemporaryFile() as screen:
-        status, _, error = run(game, stdin=os.open("/", os.O_RDONLY | os.O_DIRECTORY),
-                               stdout=screen, setup=setup)
-        screen.seek(0)
-        return status, screen.read(), error
+    return to_a_full_file(game, os.open("/", os.O_RDONLY | os.O_DIRECTORY), limit)
 
 
 def piped(game, given: bytes, setup=None):
@@ -187,6 +204,10 @@ def main() -> int:
          (2, exit_out[:85], cannot_write)),
         ("a write that fails in the middle of a session",
          file_size_limit(game, session, 1024), (2, session_out[:1024], cannot_write)),
+        # The game must end there, not wait for a line after a prompt it could not show.
+        ("a write cut short, then failing, with input open and idle: status 2 at the first "
+         "prompt", idle_input_to_a_full_file(game, len(MENU) // 2),
+         (2, MENU[:len(MENU) // 2], cannot_write)),
         ("standard input a directory", directory_run,
          (2, MENU + b"action:\n", b"arena: cannot read standard input: Is a directory\n")),
         ("standard input a directory, then its line end past a file's size limit: the "

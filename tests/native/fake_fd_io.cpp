@@ -23,9 +23,12 @@ Result readSome(int, char*, std::size_t) {
 
 Result writeSome(int, const char* data, std::size_t size) {
     fakefd::Descriptor& to = fakefd::descriptor();
-    const std::size_t taken = std::min(size, to.perCall);
-    to.written.append(data, taken);
     ++to.calls;
+    if (to.written.size() >= to.room) {
+        return {-1, to.failure};
+    }
+    const std::size_t taken = std::min({size, to.perCall, to.room - to.written.size()});
+    to.written.append(data, taken);
     return {static_cast<std::ptrdiff_t>(taken), 0};
 }
 

@@ -4,6 +4,7 @@
 #include "fake_fd_io.hpp"
 #include "native/fd_streams.hpp"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -53,6 +54,33 @@ TEST(FdOutputBuffer, APartialWriteIsContinuedNotRepeated) {
             out << "tail\n"; // written when the buffer goes away
         }
         EXPECT_TRUE(fd.written == prompt + text + "tail\n") << "the bytes that arrived differ";
+    }
+}
+
+// A flush that the descriptor takes in part, then fails to take the rest of (a file reaching
+// its size limit): the flush fails there, at once, with the write's error, and nothing is
+// written after it. The game waiting on input that never comes learns it at the prompt.
+TEST(FdOutputBuffer, AWriteCutShortThenFailingFailsTheFlush) {
+    const std::string prompt = "Choose action\n1.Add Hero to the Arena.\naction:";
+    for (const std::size_t perCall : {std::size_t{1}, std::size_t{10}, prompt.size()}) {
+        SCOPED_TRACE(std::to_string(perCall) + " a call");
+        fakefd::Descriptor& fd = fakefd::descriptor();
+        fd = fakefd::Descriptor{perCall, {}};
+        fd.room = 20;
+        fd.failure = EFBIG;
+        FdOutputBuffer screen(1);
+        std::ostream out(&screen);
+        out << prompt;
+        out.flush();
+        EXPECT_TRUE(out.bad());
+        EXPECT_EQ(screen.error(), EFBIG);
+        EXPECT_EQ(fd.written, prompt.substr(0, 20));
+        const std::size_t calls = fd.calls;
+        out.clear();
+        out << "more";
+        out.flush();
+        EXPECT_TRUE(out.bad());
+        EXPECT_EQ(fd.calls, calls) << "a write after the failed one";
     }
 }
 

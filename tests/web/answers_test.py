@@ -67,8 +67,9 @@ TAP_SESSIONS = [
       "4>3", "1>2", "5>1", "2", "4"], ["0"]),
 ]
 
-# The builds offered at Streinght: name, Streinght, Agility.
-BUILDS = [("Strong", 14, 4), ("Balanced", 8, 8), ("Nimble", 4, 14), ("Caster", 3, 3)]
+# A build offered at Streinght, as its button says it: the hero's Streinght, Agility and Magic
+# once built, with what its race adds.
+BUILD = re.compile(r"[A-Z][a-z]+: Streinght (\d+), Agility (\d+), Magic (\d+)")
 
 # The buttons of the answers, and whether the game waits.
 ANSWERS_JS = """
@@ -103,19 +104,24 @@ return e.closest('#terminal') ? 'terminal' : e.closest('#answers') ? 'answer ' +
 
 
 def menu_texts(game: str) -> dict:
-    """Each menu's entries as the native game writes them: {kind: {answer: text}}."""
+    """Each menu's entries as the native game writes them: {kind: {answer: text}}; and the
+    bonus question's, {"bonus": (the answer for an attack, its word, the other's word)}."""
     shown = subprocess.run([game], input=b"2\n1\n1\n1\n8\n2\n3\n3\n4\n", stdout=subprocess.PIPE,
                            check=False, timeout=60).stdout.decode()
     texts = {}
     for kind, header in MENUS.items():
         lines = shown.split(header, 1)[1].split("\naction:", 1)[0].split("\n")
         texts[kind] = {int(m[1]): m[2] for m in (re.match(r"(\d+)\.(.*)", line) for line in lines)}
+    fight = subprocess.run([game], input="".join(harness.FIGHT_START).encode(),
+                           stdout=subprocess.PIPE, check=False, timeout=60).stdout.decode()
+    said = re.search(r"\((\d+) for (\w+) , else (\w+)\) :", fight)
+    texts["bonus"] = (int(said[1]), said[2], said[3])
     return texts
 
 
-def expected_answers(question, slots: list, menus: dict, building=None) -> list:
-    """The buttons for the question: [answer, text] each; building: the race and class of the
-    hero being built."""
+def expected_answers(question, slots: list, menus: dict) -> list:
+    """The buttons for the question: [answer, text] each; None for the builds at Streinght
+    (what each makes is the game's, checked by answers.builds)."""
     if question is None:
         return []
     kind = question["kind"]
@@ -124,13 +130,11 @@ def expected_answers(question, slots: list, menus: dict, building=None) -> list:
     if kind in SLOT_KINDS:
         return [[n, f"{h['race']} {h['class']}" if h else "empty"] for n, h in enumerate(slots, 1)]
     if kind == "bonus":
-        return [[4, "Atack"], [0, "Defence"]]
+        # The game's words: an attack's number, and any other for a defence.
+        attack, attack_word, defence_word = menus["bonus"]
+        return [[attack, attack_word], [0 if attack else 1, defence_word]]
     if kind == "streinght":
-        # The builds, each Streinght and Agility in one tap, as the hero gets them: with its
-        # race's additions, and Magic what is left of 20.
-        ds, da, dm, _ = arena_model.RACE_ADDS[building[0]]
-        return [[s, f"{name}: Streinght {s + ds}, Agility {a + da}, Magic {20 - s - a + dm}"]
-                for name, s, a in BUILDS]
+        return None
     return []
 
 
@@ -165,7 +169,8 @@ def tapped_session(plan: list, bonuses: list) -> list:
 
 class Suite(harness.Suite):
     # A phone's touch screen and its sizes, as Chromium emulates them.
-    CHROMIUM_ONLY = ("answers.taps.", "answers.tap_counts", "answers.layout.")
+    CHROMIUM_ONLY = ("answers.taps.", "answers.tap_counts", "answers.layout.",
+                     "answers.keypad_asked_once")
 
     def __init__(self, args, context, browsers):
         super().__init__(args, context, browsers)
@@ -204,8 +209,12 @@ class Suite(harness.Suite):
             shown = page.js(ANSWERS_JS)
             if shown["question"] != question:
                 return [f"question {shown['question']}, expected {question}"]
-            answers = expected_answers(question, expected["slots"], self.menus,
-                                       model.building[i])
+            answers = expected_answers(question, expected["slots"], self.menus)
+            if answers is None:
+                # A build or more, each a Streinght and its caption.
+                answers = [[n, text] for n, text in shown["buttons"] if BUILD.fullmatch(text)]
+                if not answers:
+                    answers = [[None, "a build"]]
             if shown["buttons"] != answers or not shown["box"]:
                 return [f"({question['kind']}) buttons {shown['buttons']}, expected {answers}"]
             if question["kind"] == "streinght" and " ".join(model.building[i]) + "'s build" \
@@ -286,6 +295,74 @@ class Suite(harness.Suite):
         if answers * 4 > keypad * 3:
             problems.append(f"the whole game takes {answers} taps with the answers, "
                             f"{keypad} by the keypad alone")
+        return problems
+
+    def builds(self) -> list:
+        """Each build offered at Streinght, chosen, makes the hero its button says: the
+        Streinght, Agility and Magic of its caption are those of the hero the game placed (its
+        event, in arenaState().slots), for each race, a Wizard too."""
+        driver = self.driver("desktop")
+        problems = []
+        for race, hero_class in (("1", "1"), ("2", "3"), ("3", "2")):
+            page = self.watched(driver)
+            slot = 0
+            while True:
+                page.play(["1\n", f"{race}\n", f"{hero_class}\n"], end=False)
+                page.wait()
+                builds = page.js(ANSWERS_JS)["buttons"]
+                if slot >= len(builds):
+                    break
+                answer, caption = builds[slot]
+                said = BUILD.fullmatch(caption)
+                if said is None or not isinstance(answer, int):
+                    problems.append(f"race {race}: a build {caption!r}")
+                    break
+                driver.find_element("css selector",
+                                    f'#answers button[data-answer="{answer}"]').click()
+                page.wait()
+                hero = page.js("return window.arenaState().slots")[slot]
+                made = hero and [hero["streinght"], hero["agility"], hero["magic"]]
+                if made != [int(n) for n in said.groups()]:
+                    problems.append(f"race {race}, class {hero_class}: {caption!r} made "
+                                    f"{hero}")
+                slot += 1
+            if slot < 2:
+                problems.append(f"race {race}: {slot} builds offered")
+        return problems
+
+    def keypad_asked_once(self) -> list:
+        """The keypad asked for at a question whose answers are buttons is there for that
+        question alone: at the next one it goes away (the ask back), whether that question
+        was answered by the keypad's keys or by a button; at Streinght, answered by a number,
+        it is there unasked."""
+        driver = self.driver("phone")
+        page = self.watched(driver)
+        shown = "return !document.getElementById('keypad').hidden"
+        asked = "return !document.getElementById('keypad-ask').hidden"
+        problems = []
+        # At each question: its kind, whether it is answered by its button (else by the
+        # keypad's keys) once the keypad is asked for; None: not asked for, answered by keys.
+        for kind, answer, by_button in (("mainMenu", "1", False), ("race", "2", True),
+                                        ("class", "3", False), ("streinght", "12", None)):
+            page.wait()
+            question = page.js("return window.arenaState().question")["kind"]
+            if question != kind:
+                return problems + [f"at {question}, expected {kind}"]
+            if by_button is None:
+                if not page.js(shown):
+                    problems.append(f"at {kind}, the keypad is not there")
+                self.tap_keys(list(answer) + ["Enter"])
+                continue
+            if page.js(shown) or not page.js(asked):
+                problems.append(f"at {kind}, the keypad is there unasked "
+                                f"(or its ask is away)")
+            harness.tap(driver, '[data-action="keypad"]')
+            if not page.js(shown):
+                problems.append(f"at {kind}, the keypad asked for is not there")
+            if by_button:
+                harness.tap(driver, f'#answers button[data-answer="{answer}"]')
+            else:
+                self.tap_keys(list(answer) + ["Enter"])
         return problems
 
     def desktop_mouse_and_keys(self) -> list:
@@ -408,6 +485,8 @@ class Suite(harness.Suite):
         named += [(f"answers.taps.{name}", functools.partial(self.taps, plan, bonuses))
                   for name, _, plan, bonuses in TAP_SESSIONS[1:]]
         named += [("answers.tap_counts", self.tap_counts),
+                  ("answers.builds", self.builds),
+                  ("answers.keypad_asked_once", self.keypad_asked_once),
                   ("answers.desktop_mouse_and_keys", self.desktop_mouse_and_keys)]
         named += [(f"answers.layout.{name}", functools.partial(self.layout, name, screen))
                   for name, screen in (("phone_390x844", harness.PHONE),

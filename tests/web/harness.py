@@ -65,6 +65,11 @@ BACKSPACE = "\x7f"
 # A driver's call that takes longer than this has lost its browser.
 RemoteConnection.set_timeout(600)
 
+# Two heroes, then Fight 2 Heroes, slots 1 and 2: the last answer leaves the first bonus
+# asked, of a fight that runs several turns.
+FIGHT_START = ["1\n", "1\n", "1\n", "12\n", "4\n", "1\n", "1\n", "3\n", "5\n", "5\n", "3\n",
+               "2\n", "1\n", "2\n"]
+
 # The screen as text: the transcript the player would copy, a wrapped line as one line.
 SCREEN_JS = "return window.arenaScreenText();"
 
@@ -137,11 +142,12 @@ class Page:
         elif url is not None:
             drop_kept(driver, url)
             driver.get(url)
-        # (Once the page's scripts have made the terminal: a page loaded may still be on its
-        # way.)
+        # (Once the page's scripts have made the terminal and set up the rest of the page,
+        # which comes after the game's first prompt: a page loaded may still be on its way.)
         self.input = wait_until(
-            lambda: (driver.find_elements("css selector", ".terminal-input") or [None])[0],
-            "the terminal", lambda: driver.current_url[:200])
+            lambda: (driver.find_elements("css selector", ".terminal-input") or [None])[0]
+            if self.js("return window.arenaPageReady !== undefined") else None,
+            "the page", lambda: driver.current_url[:200])
         # A touch page's terminal never takes the focus: a hardware keyboard's keys reach the
         # game from the page itself.
         self.touch = self.js("return document.documentElement.classList.contains('touch')")

@@ -22,6 +22,7 @@ Usage: kept_test.py SITE_DIR NATIVE_GAME CASES_DIR [--only TEXT]"""
 
 import functools
 import hashlib
+import json
 import pathlib
 import re
 import shutil
@@ -89,9 +90,10 @@ def undo(page: harness.Page) -> None:
 
 
 class Suite(harness.Suite):
-    # Through Chromium's DevTools protocol: storage replaced before
-    # the page's scripts run, the network cut, what Chromium finds against installing the site.
-    CHROMIUM_ONLY = ("kept.storage_throws", "kept.offline", "kept.installable")
+    # Through Chromium's DevTools protocol: storage replaced and keys typed before the page's
+    # scripts run, the network cut, what Chromium finds against installing the site.
+    CHROMIUM_ONLY = ("kept.storage_throws", "kept.keys_during_restore", "kept.offline",
+                     "kept.installable")
 
     def reloaded(self) -> harness.Page:
         """The page loaded again, once its game waits (or is over)."""
@@ -430,6 +432,58 @@ class Suite(harness.Suite):
                                             {"identifier": added["identifier"]})
         return problems
 
+    def storage_fails_later(self) -> list:
+        """Storage that kept the game, then is full from a line on: the game plays on unkept,
+        said once, and the next load brings back no older game as if it were the latest (a
+        new game: the lines since cannot be kept)."""
+        chunks = harness.session(self.cases, "long_session")
+        page = self.fresh()
+        page.play(chunks[:4], end=False)
+        page.wait()
+        # Every write refused from now on, until the next load.
+        page.js("""Storage.prototype.setItem = () => {
+                       throw new DOMException('full', 'QuotaExceededError'); };""")
+        page.play(chunks[4:8], end=False)
+        page.wait()
+        problems = []
+        said = notice(page)
+        if "not kept" not in said:
+            problems.append(f"the notice is {said!r}")
+        lines = self.reloaded().js("return window.arenaLines()")
+        if lines not in ([], chunks[:8]):
+            problems.append(f"the next load brings back {len(lines)} lines of the "
+                            f"{len(chunks[:8])} played: {lines}")
+        return problems
+
+    def keys_during_restore(self) -> list:
+        """Keys typed while a kept game comes back (as the page begins, before the game has
+        read a kept line) wait for it: the game reads the kept lines, then the keys, and
+        plays on to the native game's end."""
+        chunks = harness.session(self.cases, "long_session")
+        # The keys typed ahead, echoed at once as a terminal does, before the game reads them.
+        native = harness.native_play(self.game, chunks[:6] + ["".join(chunks[6:9])] + chunks[9:])
+        page = self.fresh()
+        page.play(chunks[:6], end=False)
+        page.wait()
+        # The keys typed the moment the page gives a way to type them.
+        script = """
+            let type;
+            Object.defineProperty(window, 'arenaType', { configurable: true,
+                get() { return type; },
+                set(value) { type = value; queueMicrotask(() => value(%s)); } });""" % (
+            json.dumps("".join(chunks[6:9]).replace("\n", "\r")))
+        added = self.driver().execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                              {"source": script})
+        try:
+            page = self.reloaded()
+        finally:
+            self.driver().execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                                          {"identifier": added["identifier"]})
+        harness.wait_until(lambda: len(page.js("return window.arenaLines()")) == 9,
+                           "the kept lines and the keys typed", page.seen)
+        page.wait()
+        return rest_problems(page, chunks[9:], native, "keys typed as the kept game comes back")
+
     def too_long_to_keep(self) -> list:
         """A paste beyond what is kept: said once; the game goes on; what was kept before it
         stays, and a reload opens it."""
@@ -571,6 +625,8 @@ class Suite(harness.Suite):
             ("kept.share_control", self.share_control),
             ("kept.hostile_links", self.hostile_links),
             ("kept.storage_throws", self.storage_throws),
+            ("kept.storage_fails_later", self.storage_fails_later),
+            ("kept.keys_during_restore", self.keys_during_restore),
             ("kept.too_long_to_keep", self.too_long_to_keep),
             ("kept.offline", self.offline),
             ("kept.new_site_taken", self.new_site_taken),

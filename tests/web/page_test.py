@@ -94,9 +94,7 @@ def first_difference(got, expected) -> str:
     return ""
 
 
-# A fight that runs several turns: two heroes, then Fight 2 Heroes, slots 1 and 2.
-FIGHT_START = ["1\n", "1\n", "1\n", "12\n", "4\n", "1\n", "1\n", "3\n", "5\n", "5\n", "3\n",
-               "2\n", "1\n", "2\n"]
+FIGHT_START = harness.FIGHT_START
 
 
 class Suite(harness.Suite):

@@ -12,7 +12,7 @@ touch emulation), in headless Chromium.
 - Double taps (two taps at one point 50, 150 and 400 ms apart) on the menus, the race list,
   the fighters, a build and the bonus, on every phone size: one move each, the pressed state
   on the control that acted only; a slow second tap on the control that came there acts.
-- Builds: a hero in four taps, each build typed as its keys would be.
+- Builds: a hero in four taps, the hero its button says, each build typed as its keys would be.
 - Links: a friend's game opens beside one's own, which My game brings back as it was; a link
   refused leaves the kept game and says why; a line too long to keep keeps what was kept.
 - New game undone; a rematch (the same heroes in the same slots, at the main menu); Share's
@@ -34,6 +34,7 @@ import functools
 import http.server
 import itertools
 import pathlib
+import re
 import sys
 import threading
 
@@ -441,18 +442,34 @@ class Suite(harness.Suite):
         return problems, False
 
     def builds(self) -> list:
-        """Each build is a hero in four taps; See Heroes shows what the keys would have
-        typed, on the native game's screen."""
+        """Each build is a hero in four taps, the hero its button says (its Streinght,
+        Agility and Magic those of the hero the game placed); See Heroes shows what the keys
+        would have typed, on the native game's screen."""
         driver = self.driver("phone")
         resize(driver, SIZES["phone"])
         page = new_page(driver, self.url)
-        answers = sum([hero("1", "1", "strong"), hero("2", "2", "balanced"),
-                       hero("1", "2", "nimble"), hero("2", "3", "caster")], []) + ["3", "1"]
-        problems = self.play_by_taps(page, answers)
+        plan = [("1", "1", "strong"), ("2", "2", "balanced"), ("1", "2", "nimble"),
+                ("2", "3", "caster")]
+        answers = sum([hero(*h) for h in plan], []) + ["3", "1"]
+        captions = []
+
+        def caption(page, state) -> list:
+            if state["question"]["kind"] == "streinght":
+                captions.append(page.js("""return Object.fromEntries(Array.from(
+                    document.querySelectorAll('#answers button[data-build]'),
+                    (b) => [b.dataset.build, b.querySelector('.answer-text').textContent]))"""))
+            return []
+        problems = self.play_by_taps(page, answers, caption)
+        slots = page.js("return window.arenaState().slots")
+        for i, ((_, _, build), shown) in enumerate(zip(plan, captions)):
+            said = re.fullmatch(r"\w+: Streinght (\d+), Agility (\d+), Magic (\d+)",
+                                shown.get(build, ""))
+            made = slots[i] and [slots[i]["streinght"], slots[i]["agility"], slots[i]["magic"]]
+            if said is None or made != [int(n) for n in said.groups()]:
+                problems.append(f"{build} said {shown.get(build)!r} and made {slots[i]}")
+        if len(captions) != len(plan):
+            problems.append(f"{len(captions)} Streinght questions for {len(plan)} heroes")
         lines = page.js("return window.arenaLines()")
-        built = [lines[i + 3:i + 5] for i in range(0, 20, 5)]
-        if built != [["14\n", "4\n"], ["8\n", "8\n"], ["4\n", "14\n"], ["3\n", "3\n"]]:
-            problems.append(f"the builds typed {built}")
         # Four taps a hero; then the fight menu and See Heroes, which is back at the main menu,
         # and Exit.
         if page.taps != 4 * 4 + 2 + 1:

@@ -34,9 +34,7 @@ import harness
 PHONE, SMALL_PHONE, SIDEWAYS = harness.PHONE, harness.SMALL_PHONE, harness.SIDEWAYS
 DESKTOP, ZOOMED = harness.DESKTOP, harness.ZOOMED
 
-# Two heroes, then Fight 2 Heroes, slots 1 and 2: the last answer leaves the first bonus asked.
-FIGHT_START = ["1\n", "1\n", "1\n", "12\n", "4\n", "1\n", "1\n", "3\n", "5\n", "5\n", "3\n",
-               "2\n", "1\n", "2\n"]
+FIGHT_START = harness.FIGHT_START
 VERSUS_TOGGLE = '[data-action="versus-computer"]'
 BONUS_PROMPT = "Choose The bonus for 1 Warior + 4 Attack or Defence (4 for Atack , else Defence) :"
 

@@ -18,7 +18,6 @@ desktop page, against the native game on a pseudo-terminal.
 Prints one verdict per test, then "N cases, F failed". Run by ctest (ctest --preset web).
 Usage: transcript_test.py SITE_DIR NATIVE_GAME CASES_DIR [--only TEXT]"""
 
-import functools
 import sys
 
 from selenium.webdriver.common.action_chains import ActionChains

@@ -12,14 +12,17 @@
 //   arenaExitStatus   the last game's exit status (null while a game runs)
 //   arenaFirstPrompt  when the first game first waited for the keyboard (ms from the page's
 //                     start), null until then
+//   arenaPageReady    when this module had set the page up (ms from the page's start),
+//                     undefined until then
 //   arenaState()      the board's state as the game's events left it: {slots, fight, log,
 //                     question}, question the read the game waits on (null once it is over),
 //                     fight {first, second, winner, refused, health, turn}
 //   arenaStrip()      the fight strip: {state: "running" or "over", text}, null while hidden
 //   arenaLines()      the lines of the game kept (and of its link), as typed
 //   arenaRoomLink()   the link that joins this screen's room of the relay, null outside one
-//   arenaRoom()       this screen's room: {role, turn, connects, ended, claimed, status}, turn
-//                     "mine", "hold" or the words of another's turn, null outside a room
+//   arenaRoom()       this screen's room: {role, turn, connects, ended, wait, claimed,
+//                     status}, turn "mine", "hold" or the words of another's turn, wait the
+//                     game's wait {n, who, exchange} as the room knows it (null when none)
 //   arenaShareLink()  a link that opens this game, at this question, in any browser (the
 //                     lines in its fragment); null for a game too long for a link
 //   arenaRestored     the last game that began by replaying kept lines: {lines, ms}, ms from
@@ -34,7 +37,8 @@
 //                     answering while the computer's answer is on its way
 //   arenaDispose()    stops the parts that listen to the page
 //
-// This list is the one list of the hooks (doc/building.md points here).
+// This list is the one list of the hooks (doc/building.md points here). load.js sets
+// arenaTerminal, arenaScreenText and arenaFirstPrompt, which are there before this module.
 //
 // Each part the page runs has the one face of the game's life, each method optional where the
 // part has nothing to do: start() as a game starts; event(event) for each of the game's
@@ -45,28 +49,20 @@
 // becomes a touch page or stops being one; dispose() to let go of all it listens to. The game's
 // state comes first, so that every part reads the game as the event or the wait left it.
 //
-// The game's runtime comes as window.createArenaModule, from the script before this one.
-//
-// First, so that the game's module compiles while everything else is set up.
-import { gameModule } from "./game/game_module.js";
-
+// The terminal and the game come from load.js, the page's first module, which loads this one
+// once the game's first prompt is drawn (or at once where a game may come back).
+import { discipline, game, listen, onTouch, play, touchMode, view } from "./load.js";
 import { createAnswers } from "./answers/answers.js";
 import { createBoard } from "./board/board.js";
-import { CursorColumn } from "./terminal/cursor_column.js";
 import { createEndControl } from "./answers/end_control.js";
 import { createFightStrip } from "./board/fight_strip.js";
 import { createFocus } from "./shell/focus.js";
-import { Game } from "./game/game.js";
-import { instantiateFrom } from "./game/game_bytes.js";
 import { createGameOver } from "./board/game_over.js";
 import { GameState } from "./board/game_state.js";
 import { HeroRecipes } from "./kept/hero_recipes.js";
 import { createHowToPlay } from "./shell/how_to_play.js";
 import { createKeptSession } from "./kept/kept_session.js";
 import { createKeypad } from "./answers/keypad.js";
-import { LineDiscipline } from "./terminal/line_discipline.js";
-import { OutputFlow } from "./terminal/output_flow.js";
-import { createPageTurn } from "./game/page_turn.js";
 import { createPlayFriend } from "./versus/play_friend.js";
 import { roomIn } from "./versus/relay_room.js";
 import { createRestore } from "./kept/restore.js";
@@ -74,8 +70,6 @@ import { installApp } from "./shell/site_app.js";
 import { createTable } from "./versus/table.js";
 import { createTapGuard } from "./answers/tap_guard.js";
 import { summary } from "./board/tally.js";
-import { createTerminalView } from "./terminal/terminal_view.js";
-import { watchTouch } from "./shell/touch_mode.js";
 import { createVersusComputer } from "./versus/versus_computer.js";
 
 const byId = (id) => document.getElementById(id);
@@ -90,20 +84,10 @@ const life = (name, ...args) => {
 
 // A touch page (the keypad, no focus for the terminal's text box) where the main pointer is
 // a finger; told to the parts once they exist.
-const touchMode = watchTouch(window, (touch) => life("touchMode", touch));
+onTouch((touch) => life("touchMode", touch));
 
-// ---- The terminal and the game ----
+// ---- The game's state ----
 const state = new GameState();
-const view = createTerminalView(byId("terminal"), { touch: touchMode.touch });
-const term = view.term;
-// Keys typed while the game loads go to the terminal too.
-view.focus();
-const pageTurn = createPageTurn();
-const column = new CursorColumn();
-// Looked up at each write: scripts may watch the terminal's writes.
-const flow = new OutputFlow((text, parsed) => term.write(text, parsed), pageTurn);
-const discipline = new LineDiscipline(column);
-const game = new Game({ flow, discipline, column, pageTurn });
 // Who sits at the table (a friend, the computer) and whose turn it is: the keys' way to the
 // game, seated once every part it needs is there.
 const table = createTable(document.documentElement);
@@ -120,18 +104,11 @@ const friend = createPlayFriend(byId("room"), {
     enterRoom: (code) => session.enterRoom(code),
     onChange: table.changed,
 });
-// The game's module compiles while the page sets up the rest (its hooks are called only once
-// the game plays).
-const loading = window.createArenaModule({
-    instantiateWasm: instantiateFrom(gameModule),
-    ...game.moduleHooks(),
-});
 
 // ---- What the player sees and taps ----
 const tapGuard = createTapGuard(document);
 const focus = createFocus(document, view, type);
-// Who plays which fighter: the room's players, else the computer and the player.
-const playerOf = (slot) => friend.playerOf(slot) ?? versus.playerOf(slot);
+const playerOf = (slot) => table.playerOf(slot);
 const board = createBoard(byId("slots"), byId("fight"), byId("fight-news"), { state, playerOf });
 const strip = createFightStrip(byId("fight-strip"), { state, playerOf });
 const answers = createAnswers(byId("answers"), type, {
@@ -154,7 +131,6 @@ const versus = createVersusComputer(document.querySelector('[data-action="versus
 table.seat({ state, room: friend, computer: versus, pass: (data) => game.type(data),
              told: (words, text) => answers.idle(words, text),
              playersChanged: () => strip.refresh() });
-term.onData(type);
 
 // ---- The kept session ----
 const session = createKeptSession(window, {
@@ -168,20 +144,16 @@ const session = createKeptSession(window, {
     replace: (lines) => game.restart(lines),
     undoCount: (count) => versus.undoCount(count),
 });
-// Keys typed while a kept game comes back wait for it.
-if (session.firstLines.length > 0) {
-    game.typing.hold();
-}
 const gameOver = createGameOver(byId("game-over"), {
     state,
     onNewGame: () => session.newGame(),
     onRematch: () => session.rematch(recipes.rematch()),
     endedHere: () => endControl.endedHere,
     canRematch: () => recipes.rematch() !== null,
-    focus: () => !view.touch,
+    focus: focus.keyboard,
     place: (after) => session.controls.placeControls(after),
 });
-const restore = createRestore({ lines: () => session.lines.length,
+const restore = createRestore({ lines: () => session.lines.length, typing: game.typing,
                                 hold: (held) => life("hold", held) });
 // What scripts may wait on: the page writes it anew at each change, a script may clear it.
 const waits = {
@@ -194,16 +166,13 @@ window.arenaWaiting = false;
 parts.push(state, waits, view, board, strip, answers, recipes, versus, session, friend,
            endControl, gameOver, table, keypad, focus, restore, tapGuard, touchMode, howToPlay);
 touchMode.check();
-game.listen(Object.fromEntries(["start", "event", "read", "sent", "typedAhead", "inputEnded",
+listen(Object.fromEntries(["start", "event", "read", "sent", "typedAhead", "inputEnded",
     "waiting", "ended", "over", "replaced", "reset"].map((name) => [
     name, (...args) => life(name, ...args)])));
 
-window.arenaTerminal = term;
-window.arenaScreenText = () => term.text();
 window.arenaType = type;
 Object.defineProperties(window, {
     arenaExitStatus: { get: () => state.status, configurable: true },
-    arenaFirstPrompt: { get: () => state.firstWait, configurable: true },
     arenaRestored: { get: () => restore.restored, configurable: true },
     arenaSettleTime: {
         get: () => tapGuard.settleTime,
@@ -222,9 +191,11 @@ window.arenaTapActs = (x, y) => tapGuard.tapActs(x, y);
 window.arenaRoomLink = () => friend.link();
 window.arenaRoom = () => friend.state();
 
-installApp(window);
+parts.push(installApp(window));
+window.arenaPageReady = performance.now();
 
 // Parts a page that goes stops: for a test, or a part that replaces another.
 window.arenaDispose = () => life("dispose");
 
-loading.then((module) => game.play(module, session.firstLines));
+// The game, with the kept lines it brings back; the keys typed so far, and all after, typed.
+play(session.firstLines, type);

@@ -1,5 +1,6 @@
-// The page's house: main.js at the top of web/page, every other module in the folder of its
-// concern, and the folders' imports running one way, with no circle.
+// The page's house: load.js (the page's first module) and main.js (the rest, which load.js
+// loads) at the top of web/page, every other module in the folder of its concern, and the
+// folders' imports running one way, with no circle.
 import assert from "node:assert/strict";
 import { readdirSync, readFileSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
@@ -24,19 +25,23 @@ function imports(path) {
 
 const folderOf = (path) => relative(page, path).split("/").slice(0, -1).join("/");
 
-test("main.js alone stands at the top; each other module is in a folder of its concern", () => {
+test("load.js and main.js alone stand at the top; each other module is in a folder of its concern", () => {
     const top = modules().filter((path) => folderOf(path) === "").map((path) => relative(page, path));
-    assert.deepEqual(top, ["main.js"]);
+    assert.deepEqual(top.sort(), ["load.js", "main.js"]);
     for (const path of modules()) {
         assert.ok(folderOf(path).split("/").length === 1, `${relative(page, path)} is one folder deep`);
     }
 });
 
-test("the folders import one way: nothing imports main.js, and no folder's imports come back to it", () => {
+test("the folders import one way: main.js only by load.js, load.js only by main.js, and no folder's imports come back to it", () => {
     const edges = new Map();
+    const byTop = { "main.js": "load.js", "load.js": "main.js" };
     for (const path of modules()) {
         for (const target of imports(path)) {
-            assert.notEqual(relative(page, target), "main.js", `${relative(page, path)} imports main.js`);
+            const named = relative(page, target);
+            if (named in byTop) {
+                assert.equal(relative(page, path), byTop[named], `${relative(page, path)} imports ${named}`);
+            }
             if (!target.startsWith(page)) {
                 continue;
             }
@@ -57,4 +62,31 @@ test("the folders import one way: nothing imports main.js, and no folder's impor
     for (const folder of edges.keys()) {
         walk(folder, []);
     }
+});
+
+// The static imports of a module (not import(): those load later).
+function staticImports(path) {
+    const text = readFileSync(path, "utf8");
+    return [...text.matchAll(/\bfrom\s*"(\.[^"?]*)"|^import\s*"(\.[^"?]*)"/gm)]
+        .map((match) => resolve(dirname(path), match[1] ?? match[2]));
+}
+
+test("what the first prompt needs comes first: load.js reaches the terminal, the game and the touch mode alone, and main.js only by import()", () => {
+    const reached = new Set();
+    const visit = (path) => {
+        for (const target of staticImports(path)) {
+            if (target.startsWith(page) && !reached.has(target)) {
+                reached.add(target);
+                visit(target);
+            }
+        }
+    };
+    const load = join(page, "load.js");
+    visit(load);
+    const folders = new Set([...reached].map(folderOf));
+    assert.ok(!reached.has(join(page, "main.js")), "load.js imports main.js at once");
+    assert.deepEqual([...folders].sort(), ["game", "shell", "terminal"]);
+    assert.deepEqual([...reached].filter((path) => folderOf(path) === "shell")
+        .map((path) => relative(page, path)), ["shell/touch_mode.js"]);
+    assert.match(readFileSync(load, "utf8"), /\bimport\("\.\/main\.js"\)/);
 });

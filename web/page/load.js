@@ -1,0 +1,157 @@
+// What the page loads when. The page's first module: the terminal and the game, which play
+// the game's first prompt as soon as its module is compiled; the rest of the page (main.js:
+// the board, the answers, the kept session, the computer, the relay's room, How to play, the
+// app) once that prompt is drawn. Where a game may have to come back first (a kept game, a
+// link's, a room's: their lines are the kept session's), the rest comes at once and starts
+// the game, as it would with nothing before it.
+//
+// Until the rest is here, what the game tells its hooks is kept, and told to the rest's hooks
+// in order as they are given (listen). Keys typed meanwhile go to the game as the rest would
+// send them with nobody else at the table (a new game has neither the computer nor a room);
+// where the rest comes first, they wait until it has set up its way to the game (play).
+//
+// First, so that the game's module compiles while everything else is set up.
+import { gameModule } from "./game/game_module.js";
+
+import { CursorColumn } from "./terminal/cursor_column.js";
+import { Game } from "./game/game.js";
+import { instantiateFrom } from "./game/game_bytes.js";
+import { LineDiscipline } from "./terminal/line_discipline.js";
+import { OutputFlow } from "./terminal/output_flow.js";
+import { createPageTurn } from "./game/page_turn.js";
+import { createTerminalView } from "./terminal/terminal_view.js";
+import { watchTouch } from "./shell/touch_mode.js";
+
+// The hooks a game tells (game.js), each kept until the rest listens.
+const HOOKS = ["start", "reset", "waiting", "event", "read", "typedAhead", "sent", "inputEnded",
+    "ended", "over", "replaced"];
+
+// Whether this page starts a new game with nothing to bring back: no fragment (a link's
+// game), no room in its address, nothing of the page's in its storage (a kept game, a
+// friend's, a room's; anything "arena." counts). Storage that cannot be read counts as
+// something: the rest then decides, as it always does.
+export function startsAfresh(win) {
+    if (win.location.hash !== "" || new URLSearchParams(win.location.search).has("room")) {
+        return false;
+    }
+    try {
+        for (const store of [win.sessionStorage, win.localStorage]) {
+            for (let i = 0; i < store.length; i++) {
+                if (store.key(i)?.startsWith("arena.")) {
+                    return false;
+                }
+            }
+        }
+    } catch {
+        return false;
+    }
+    return true;
+}
+
+const byId = (id) => document.getElementById(id);
+
+// A touch page (no focus for the terminal's text box, the keypad) where the main pointer is
+// a finger; the rest is told of each change once it listens (onTouch). Said to the page (its
+// class) before the terminal first measures it, so that its styles are worked out once.
+let touched = null;
+let viewMade = false;
+export const touchMode = watchTouch(window, (touch) => {
+    if (touched !== null) {
+        touched(touch);
+    } else if (viewMade) {
+        view.touchMode(touch);
+    }
+});
+export function onTouch(listener) {
+    touched = listener;
+}
+touchMode.check();
+
+export const view = createTerminalView(byId("terminal"), { touch: touchMode.touch });
+viewMade = true;
+export const term = view.term;
+window.arenaTerminal = term;
+window.arenaScreenText = () => term.text();
+window.arenaFirstPrompt = null;
+// Keys typed while the game loads go to the terminal too.
+view.focus();
+export const pageTurn = createPageTurn();
+export const column = new CursorColumn();
+// Looked up at each write: scripts may watch the terminal's writes.
+export const flow = new OutputFlow((text, parsed) => term.write(text, parsed), pageTurn);
+export const discipline = new LineDiscipline(column);
+export const game = new Game({ flow, discipline, column, pageTurn });
+
+// The game's hooks: kept until the rest listens, then the rest's.
+const told = [];
+let hooks = null;
+game.listen(Object.fromEntries(HOOKS.map((name) => [name, (...args) => {
+    if (name === "waiting" && args[0] && window.arenaFirstPrompt === null) {
+        window.arenaFirstPrompt = performance.now();
+        restSoon();
+    }
+    if (name === "over") {
+        restSoon();
+    }
+    if (hooks === null) {
+        told.push([name, args]);
+    } else {
+        hooks[name]?.(...args);
+    }
+}])));
+// The rest's hooks, told first what the game told before.
+export function listen(rest) {
+    hooks = rest;
+    for (const [name, args] of told.splice(0)) {
+        hooks[name]?.(...args);
+    }
+}
+
+const afresh = startsAfresh(window);
+// Keys typed before the rest has its way to the game: to the game, or kept here.
+const typed = [];
+let typeKeys = afresh ? (data) => game.type(data) : (data) => typed.push(data);
+term.onData((data) => typeKeys(data));
+
+const loading = window.createArenaModule({
+    instantiateWasm: instantiateFrom(gameModule),
+    ...game.moduleHooks(),
+});
+if (afresh) {
+    loading.then((module) => game.play(module, []));
+}
+
+// The rest of the page, once: after the frame that draws the first prompt (at once in a
+// hidden page, which draws no frames), or at once where a game may come back.
+let rest = null;
+function loadRest() {
+    rest ??= import("./main.js");
+}
+function restSoon() {
+    if (rest === null && document.hidden) {
+        loadRest();
+    } else if (rest === null) {
+        requestAnimationFrame(() => setTimeout(loadRest));
+    }
+}
+if (!afresh) {
+    loadRest();
+}
+// Nor does the rest wait for a game whose module fails.
+gameModule.catch(loadRest);
+
+// The rest starts the game with the lines it brings back (where the game started afresh, a
+// game kept meanwhile, in another tab, takes its place), then types the keys kept so far and
+// those after through type(data). A promise of the game's module.
+export function play(lines, type) {
+    if (afresh && lines.length > 0) {
+        loading.then(() => game.restart(lines));
+    } else if (!afresh) {
+        loading.then((module) => game.play(module, lines));
+    }
+    typeKeys = type;
+    for (const data of typed.splice(0)) {
+        type(data);
+    }
+    return loading;
+}
