@@ -38,7 +38,7 @@ public:
     // selectedSlot becomes the first empty slot number, or 0 when all ten are occupied.
     void selectFirstEmptySlot();
     void seeHeroes();
-    // The dialogue behind Add (choice 1) and Change (choice 2).
+    // The dialogue behind Add and Change (main_menu_answers, the choice).
     void createHero(std::int32_t choice);
     // 0-based indices; the winner's slot number or -1.
     std::int32_t fight(std::int32_t first, std::int32_t second);

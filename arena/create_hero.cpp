@@ -28,7 +28,7 @@ constexpr HeroClass classes[3] = {HeroClass::warior, HeroClass::murderer, HeroCl
 } // namespace
 
 void Arena::createHero(std::int32_t choice) {
-    if (choice == 1) {
+    if (choice == main_menu_answers::add) {
         selectFirstEmptySlot();
         if (selectedSlot == 0) {
             console.write("The Arena is full");

@@ -9,11 +9,11 @@ int Arena::mainLoop() {
             return console.exitStatus();
         }
         switch (*choise) {
-        case 1:
-        case 2:
+        case main_menu_answers::add:
+        case main_menu_answers::change:
             createHero(*choise);
             break;
-        case 3:
+        case main_menu_answers::fight:
             secondMenu();
             break;
         default:
@@ -25,9 +25,9 @@ int Arena::mainLoop() {
 
 void Arena::secondMenu() {
     const auto choise3 = choose(console, events, fightMenu);
-    if (choise3 == 1) {
+    if (choise3 == fight_menu_answers::see) {
         seeHeroes();
-    } else if (choise3 == 2) {
+    } else if (choise3 == fight_menu_answers::fight) {
         fightDialogue();
     }
 }

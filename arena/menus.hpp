@@ -41,6 +41,20 @@ inline constexpr std::string_view heroClass[] = {
     "3.Wizard:Weapon(Kama +1),Armor+1,Magic Att or Deff +4 ,Special -+2 ,no Front\n"};
 } // namespace menu_lines
 
+// The answers of the menus that choose what the game does next, as the game takes them; the
+// main menu's any other answer is Exit.
+namespace main_menu_answers {
+inline constexpr std::int32_t add = 1;
+inline constexpr std::int32_t change = 2;
+inline constexpr std::int32_t fight = 3;
+inline constexpr std::int32_t exit = 4;
+} // namespace main_menu_answers
+namespace fight_menu_answers {
+inline constexpr std::int32_t see = 1;
+inline constexpr std::int32_t fight = 2;
+inline constexpr std::int32_t back = 3;
+} // namespace fight_menu_answers
+
 inline constexpr Menu mainMenu{QuestionKind::mainMenu, "Choose action\n", menu_lines::main};
 inline constexpr Menu fightMenu{QuestionKind::fightMenu, "Choose action :\n", menu_lines::fight};
 inline constexpr Menu raceMenu{QuestionKind::race, "Enter 1 to 3 for a Race \n", menu_lines::race};

@@ -35,7 +35,7 @@ TEST(PageEvents, ASessionInTheGamesOwnWords) {
     const std::string mainMenu =
         R"({"type":"question","kind":"mainMenu","choices":[{"answer":1,"text":"Add Hero to the )"
         R"(Arena."},{"answer":2,"text":"Change Hero"},{"answer":3,"text":"Start the fight"},)"
-        R"({"answer":4,"text":"Exit"}]})";
+        R"({"answer":4,"text":"Exit"}],"actions":{"add":1,"change":2,"fight":3,"exit":4}})";
     const std::string race =
         R"({"type":"question","kind":"race","choices":[{"answer":1,"text":"Human: +1 to Power )"
         R"(, +1 to Armor"},{"answer":2,"text":"Elf: +1 to Agility,+1 to Magic"},{"answer":3,)"
@@ -48,7 +48,8 @@ TEST(PageEvents, ASessionInTheGamesOwnWords) {
         R"(-+2 ,no Front"}]})";
     const std::string fightMenu =
         R"({"type":"question","kind":"fightMenu","choices":[{"answer":1,"text":"See Heroes"},)"
-        R"({"answer":2,"text":"Fight 2 Heroes"},{"answer":3,"text":"Back"}]})";
+        R"({"answer":2,"text":"Fight 2 Heroes"},{"answer":3,"text":"Back"}],)"
+        R"("actions":{"see":1,"fight":2,"back":3}})";
     const auto asked = [](std::string_view kind) {
         return R"({"type":"question","kind":")" + std::string(kind) + R"("})";
     };
@@ -102,6 +103,70 @@ TEST(PageEvents, ASessionInTheGamesOwnWords) {
         mainMenu,
     };
     EXPECT_EQ(sent.events, expected);
+}
+
+// The answer a menu's event names for an action ("change"), as the event gives it; -1 when it
+// names none.
+int actionIn(const std::string& event, const std::string& action) {
+    const std::string key = "\"" + action + "\":";
+    const auto actions = event.find(R"("actions":{)");
+    const auto at = actions == std::string::npos ? actions : event.find(key, actions);
+    return at == std::string::npos ? -1 : std::stoi(event.substr(at + key.size()));
+}
+
+// The kinds of the questions asked in a session, in order, and the events that asked them.
+struct Asked {
+    std::vector<std::string> kinds;
+    std::vector<std::string> events;
+};
+Asked questionsOf(const std::string& typed) {
+    ScriptedConsole s(typed);
+    Sent sent;
+    Arena arena(s.console, &sent.page);
+    arena.mainLoop();
+    Asked asked;
+    for (const std::string& event : sent.events) {
+        const std::string kind = R"("kind":")";
+        if (const auto at = event.find(kind); at != std::string::npos) {
+            const auto from = at + kind.size();
+            asked.kinds.push_back(event.substr(from, event.find('"', from) - from));
+            asked.events.push_back(event);
+        }
+    }
+    return asked;
+}
+
+// Each action that a menu's event names, typed as its answer, does what its name says: the
+// game's next question is the action's (none after Exit).
+TEST(PageEvents, TheMenusActionsDoWhatTheyAreNamed) {
+    struct Case {
+        std::string before, menu, action, next;
+    };
+    const Case cases[] = {
+        {"", "mainMenu", "add", "race"},         {"", "mainMenu", "change", "slotToChange"},
+        {"", "mainMenu", "fight", "fightMenu"},  {"", "mainMenu", "exit", ""},
+        {"3 ", "fightMenu", "see", "mainMenu"},  {"3 ", "fightMenu", "fight", "firstHero"},
+        {"3 ", "fightMenu", "back", "mainMenu"},
+    };
+    for (const Case& c : cases) {
+        const Asked menu = questionsOf(c.before);
+        ASSERT_FALSE(menu.kinds.empty()) << c.action;
+        ASSERT_EQ(menu.kinds.back(), c.menu) << c.action;
+        const int answer = actionIn(menu.events.back(), c.action);
+        ASSERT_GE(answer, 1) << c.action;
+        const Asked after = questionsOf(c.before + std::to_string(answer));
+        ASSERT_GE(after.kinds.size(), menu.kinds.size()) << c.action;
+        const std::string next =
+            after.kinds.size() > menu.kinds.size() ? after.kinds[menu.kinds.size()] : "";
+        EXPECT_EQ(next, c.next) << c.menu << " " << c.action << " " << answer;
+    }
+    // The other questions name no actions.
+    for (const std::string& event : questionsOf("1 1 1 5 5 3 2 1 ").events) {
+        if (event.find(R"("kind":"mainMenu")") == std::string::npos &&
+            event.find(R"("kind":"fightMenu")") == std::string::npos) {
+            EXPECT_EQ(event.find("actions"), std::string::npos) << event;
+        }
+    }
 }
 
 // The bonus questions told in a fight's first direct exchange, the arena's slots given to the

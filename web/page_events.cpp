@@ -112,6 +112,31 @@ struct MenuAnswers {
     std::span<const Answer> all() const { return {answers, count}; }
 };
 
+// What the answers of a menu that chooses the game's next action do, by name, for a front end
+// that types them (a rematch's Change, say).
+struct Action {
+    std::string_view name;
+    std::int32_t answer;
+};
+constexpr Action mainActions[] = {{"add", main_menu_answers::add},
+                                  {"change", main_menu_answers::change},
+                                  {"fight", main_menu_answers::fight},
+                                  {"exit", main_menu_answers::exit}};
+constexpr Action fightActions[] = {{"see", fight_menu_answers::see},
+                                   {"fight", fight_menu_answers::fight},
+                                   {"back", fight_menu_answers::back}};
+
+std::span<const Action> actionsOf(QuestionKind kind) {
+    switch (kind) {
+    case QuestionKind::mainMenu:
+        return mainActions;
+    case QuestionKind::fightMenu:
+        return fightActions;
+    default:
+        return {};
+    }
+}
+
 } // namespace
 
 void PageEvents::arenaOpened(std::int32_t slots) {
@@ -168,6 +193,13 @@ void PageEvents::asked(const Question& question) {
         }
     } else if (const Menu* menu = menuOf(question.kind)) {
         event.add("choices", MenuAnswers(*menu).all());
+        if (const auto actions = actionsOf(question.kind); !actions.empty()) {
+            Fields named = event.object("actions");
+            for (const Action& action : actions) {
+                named.add(action.name, action.answer);
+            }
+            named.close();
+        }
     }
     event.close();
     send(text);

@@ -14,8 +14,12 @@ export default {
     },
     coverageAnalysis: "perTest",
     mutate: (process.env.ARENA_MUTATE ?? "web/page/*/*.js").split(","),
-    // Only the page's modules and their tests go into the sandboxes.
-    ignorePatterns: ["/*", "!/web", "/web/*", "!/web/page", "!/tests", "/tests/*", "!/tests/web",
+    // Only the page's modules, their tests and what they read of the rest (the relay's
+    // protocol, relay_room.js's; the game's questions, which a test holds the page's against)
+    // go into the sandboxes.
+    ignorePatterns: ["/*", "!/web", "/web/*", "!/web/page", "!/relay", "/relay/*",
+                     "!/relay/protocol.json", "!/questions", "/questions/*",
+                     "!/questions/questions.hpp", "!/tests", "/tests/*", "!/tests/web",
                      "/tests/web/*", "!/tests/web/unit"],
     tempDirName: `${out}/sandboxes`,
     cleanTempDir: "always",

@@ -20,8 +20,9 @@
 //   arenaStrip()      the fight strip: {state: "running" or "over", text}, null while hidden
 //   arenaLines()      the lines of the game kept (and of its link), as typed
 //   arenaRoomLink()   the link that joins this screen's room of the relay, null outside one
-//   arenaRoom()       this screen's room: {role, turn, connects, ended, claimed, status}, turn
-//                     "mine", "hold" or the words of another's turn, null outside a room
+//   arenaRoom()       this screen's room: {role, turn, connects, ended, wait, claimed,
+//                     status}, turn "mine", "hold" or the words of another's turn, wait the
+//                     game's wait {n, who, exchange} as the room knows it (null when none)
 //   arenaShareLink()  a link that opens this game, at this question, in any browser (the
 //                     lines in its fragment); null for a game too long for a link
 //   arenaRestored     the last game that began by replaying kept lines: {lines, ms}, ms from
@@ -107,8 +108,7 @@ const friend = createPlayFriend(byId("room"), {
 // ---- What the player sees and taps ----
 const tapGuard = createTapGuard(document);
 const focus = createFocus(document, view, type);
-// Who plays which fighter: the room's players, else the computer and the player.
-const playerOf = (slot) => friend.playerOf(slot) ?? versus.playerOf(slot);
+const playerOf = (slot) => table.playerOf(slot);
 const board = createBoard(byId("slots"), byId("fight"), byId("fight-news"), { state, playerOf });
 const strip = createFightStrip(byId("fight-strip"), { state, playerOf });
 const answers = createAnswers(byId("answers"), type, {
@@ -144,20 +144,16 @@ const session = createKeptSession(window, {
     replace: (lines) => game.restart(lines),
     undoCount: (count) => versus.undoCount(count),
 });
-// Keys typed while a kept game comes back wait for it.
-if (session.firstLines.length > 0) {
-    game.typing.hold();
-}
 const gameOver = createGameOver(byId("game-over"), {
     state,
     onNewGame: () => session.newGame(),
     onRematch: () => session.rematch(recipes.rematch()),
     endedHere: () => endControl.endedHere,
     canRematch: () => recipes.rematch() !== null,
-    focus: () => !view.touch,
+    focus: focus.keyboard,
     place: (after) => session.controls.placeControls(after),
 });
-const restore = createRestore({ lines: () => session.lines.length,
+const restore = createRestore({ lines: () => session.lines.length, typing: game.typing,
                                 hold: (held) => life("hold", held) });
 // What scripts may wait on: the page writes it anew at each change, a script may clear it.
 const waits = {
@@ -195,7 +191,7 @@ window.arenaTapActs = (x, y) => tapGuard.tapActs(x, y);
 window.arenaRoomLink = () => friend.link();
 window.arenaRoom = () => friend.state();
 
-installApp(window);
+parts.push(installApp(window));
 window.arenaPageReady = performance.now();
 
 // Parts a page that goes stops: for a test, or a part that replaces another.

@@ -258,10 +258,12 @@ test("the hero whose bonus the game waits on, while it waits", () => {
 const menuChoices = [{ answer: 1, text: "Add Hero to the Arena." },
     { answer: 2, text: "Change Hero" }, { answer: 3, text: "Start the fight" },
     { answer: 4, text: "Exit" }];
+const mainActions = { add: 1, change: 2, fight: 3, exit: 4 };
 const bonusChoices = [{ answer: 4, text: "Atack" }, { answer: 0, text: "Defence" }];
 const session = [
     '{"type":"arenaOpened","slots":10}',
-    `{"type":"question","kind":"mainMenu","choices":${JSON.stringify(menuChoices)}}`,
+    `{"type":"question","kind":"mainMenu","choices":${JSON.stringify(menuChoices)},`
+        + '"actions":{"add":1,"change":2,"fight":3,"exit":4}}',
     '{"type":"question","kind":"race","choices":[]}',
     '{"type":"question","kind":"class","choices":[]}',
     '{"type":"kindChosen","race":"Ogre","class":"Warior","statBudget":20,"streinght":3,'
@@ -297,7 +299,8 @@ const session = [
     '{"type":"fightEnded","winner":1}',
     '{"type":"healthRestored","slot":1,"health":60}',
     '{"type":"healthRestored","slot":2,"health":50}',
-    `{"type":"question","kind":"mainMenu","choices":${JSON.stringify(menuChoices)}}`,
+    `{"type":"question","kind":"mainMenu","choices":${JSON.stringify(menuChoices)},`
+        + '"actions":{"add":1,"change":2,"fight":3,"exit":4}}',
 ].map((text) => JSON.parse(text));
 // The state after the session's first count events; the count up to the first event of a
 // type with these fields.
@@ -314,7 +317,8 @@ test("a session's events, step by step: what every reader of the state finds", a
     // kind being built, the computer's reason, the bonus waited on, the fight's winner.
     const rows = [
         ["the main menu", indexOf("question", { kind: "mainMenu" }),
-         { kind: "mainMenu", choices: menuChoices }, null, null, null, undefined],
+         { kind: "mainMenu", choices: menuChoices, actions: mainActions }, null, null, null,
+         undefined],
         ["the kind chosen, its Streinght asked", indexOf("question", { kind: "streinght" }),
          { kind: "streinght" },
          { race: "Ogre", class: "Warior", statBudget: 20, streinght: 3, agility: 0, magic: 0 },
@@ -334,7 +338,8 @@ test("a session's events, step by step: what every reader of the state finds", a
          { slot: 2, exchange: "direct", answer: 0, choice: "defence", attackWin: 0,
            attackDraw: 0, defenceWin: 0, defenceDraw: 0 }, null, null],
         ["the fight over, the main menu again: the reason goes with its question",
-         session.length, { kind: "mainMenu", choices: menuChoices }, null, null, null, 1],
+         session.length, { kind: "mainMenu", choices: menuChoices, actions: mainActions }, null,
+         null, null, 1],
     ];
     for (const [name, count, question, kind, choice, asked, winner] of rows) {
         await t.test(name, () => {
@@ -376,27 +381,24 @@ test("the question and its fields are the state's own copy", () => {
     state.event(event);
     event.choices[0].text = "changed";
     event.kind = "race";
-    assert.deepEqual(state.question, { kind: "mainMenu", choices: menuChoices });
+    assert.deepEqual(state.question, { kind: "mainMenu", choices: menuChoices,
+                                       actions: mainActions });
     state.snapshot().question.kind = "race";
     assert.equal(state.question.kind, "mainMenu");
 });
 
 test("the texts read for a question, the game's wait, its end and another in its place", () => {
-    let clock = 5;
-    const state = new GameState({ now: () => clock });
-    assert.deepEqual([state.waits, state.firstWait, state.reads, state.status], [false, null, 0, null]);
+    const state = new GameState();
+    assert.deepEqual([state.waits, state.reads, state.status], [false, 0, null]);
     state.event(asked("mainMenu"));
-    clock = 9;
     state.waiting(true);
-    clock = 12;
     state.read("\n");
     state.read("1\n");
-    assert.deepEqual([state.waits, state.firstWait, state.reads], [true, 9, 2]);
+    assert.deepEqual([state.waits, state.reads], [true, 2]);
     state.waiting(false);
     state.event(asked("race"));
     assert.equal(state.reads, 0, "a new question: nothing read for it yet");
     state.waiting(true);
-    assert.equal(state.firstWait, 9, "the first wait stays the first");
     state.over(1);
     assert.deepEqual([state.waits, state.finished, state.status, state.question],
                      [false, true, 1, null]);
@@ -404,7 +406,7 @@ test("the texts read for a question, the game's wait, its end and another in its
     state.replaced();
     assert.deepEqual([state.finished, state.status], [true, null]);
     state.start();
-    assert.deepEqual([state.finished, state.status, state.firstWait], [false, null, 9]);
+    assert.deepEqual([state.finished, state.status, state.waits], [false, null, false]);
 });
 
 test("once the input ends the question is still the game's, the board stays as it was", () => {
@@ -420,4 +422,30 @@ test("once the input ends the question is still the game's, the board stays as i
     assert.deepEqual(state.snapshot().question, { kind: "mainMenu" });
     assert.deepEqual({ ...state.snapshot(), question: null }, { ...board, question: null });
     assert.equal(state.kind, null);
+});
+
+test("the menus' actions as the game names them, kept from one game to the next", () => {
+    const state = new GameState();
+    assert.equal(state.action("mainMenu", "change"), null, "before the game says");
+    state.event(session[1]);
+    // Each row: the menu, the action, its answer and its text.
+    const rows = [["mainMenu", "change", { answer: 2, text: "Change Hero" }],
+        ["mainMenu", "fight", { answer: 3, text: "Start the fight" }],
+        ["mainMenu", "run", null], ["fightMenu", "fight", null]];
+    for (const [menu, name, action] of rows) {
+        assert.deepEqual(state.action(menu, name), action, `${menu} ${name}`);
+    }
+    state.over(0);
+    state.start();
+    assert.deepEqual(state.action("mainMenu", "change"), { answer: 2, text: "Change Hero" });
+    // A menu told again with other answers is the menu now; an answer with no entry has no
+    // text, and what is no whole answer is none.
+    state.event({ type: "question", kind: "fightMenu", choices: [{ answer: 1, text: "See" }],
+                  actions: { see: 1, fight: 2, back: "3" } });
+    assert.deepEqual([state.action("fightMenu", "see"), state.action("fightMenu", "fight"),
+                      state.action("fightMenu", "back")],
+                     [{ answer: 1, text: "See" }, { answer: 2, text: "" }, null]);
+    // A question with no actions leaves the menus as they were.
+    state.event({ type: "question", kind: "mainMenu", choices: [] });
+    assert.deepEqual(state.action("mainMenu", "change"), { answer: 2, text: "Change Hero" });
 });

@@ -6,8 +6,9 @@ import { GameState } from "../../../web/page/board/game_state.js";
 import { HeroRecipes } from "../../../web/page/kept/hero_recipes.js";
 
 // The recipes of a game, with its state, each told of the game's events and reads as the page
-// tells them: the state first.
-function game() {
+// tells them: the state first. Its main menu names its answers' actions (actions, null for
+// none).
+function game(actions = { add: 1, change: 2, fight: 3, exit: 4 }) {
     const state = new GameState();
     const recipes = new HeroRecipes({ game: state });
     const event = (e) => {
@@ -17,7 +18,8 @@ function game() {
     event({ type: "arenaOpened", slots: 10 });
     return {
         recipes,
-        question: (kind) => event({ type: "question", kind }),
+        question: (kind) => event({ type: "question", kind,
+                                    ...(kind === "mainMenu" && actions ? { actions } : {}) }),
         read(text) {
             state.read(text);
             recipes.read(text);
@@ -81,6 +83,8 @@ test("a rematch builds the same heroes in the same slots, or none when one is no
 
 test("a race asked again (no Ogre Wizard) starts the hero anew", () => {
     const played = game();
+    played.question("mainMenu");
+    played.read("1\n");
     played.question("race");
     played.read("3\n");
     played.question("class");
@@ -89,5 +93,21 @@ test("a race asked again (no Ogre Wizard) starts the hero anew", () => {
     assert.deepEqual(played.recipes.rematch(), ["2\n", "6\n", "3\n", "1\n", "5\n", "5\n"]);
     // A new game forgets the last one's heroes.
     played.recipes.start();
+    assert.equal(played.recipes.rematch(), null);
+});
+
+test("a rematch types the game's own answer for Change, and none where it is not told", () => {
+    const rows = [[{ change: 7 }, ["7\n", "1\n", "1\n", "1\n", "8\n", "8\n"]], [null, null],
+                  [{ add: 1 }, null], [{ change: "2" }, null], [{ change: 2.5 }, null]];
+    for (const [actions, lines] of rows) {
+        const played = game(actions);
+        played.question("mainMenu");
+        played.read("1\n");
+        build(played, hero("1\n", "1\n", "8\n", "8\n"), 1);
+        assert.deepEqual(played.recipes.rematch(), lines, JSON.stringify(actions));
+    }
+    // A game with no main menu asked yet knows no Change.
+    const played = game();
+    build(played, hero("1\n", "1\n", "8\n", "8\n"), 1);
     assert.equal(played.recipes.rematch(), null);
 });

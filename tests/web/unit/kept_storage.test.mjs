@@ -98,11 +98,16 @@ test("storage forbidden or throwing is said once and keeps nothing", () => {
     assert.equal(win.localStorage.getItem("arena.game"), null);
     assert.deepEqual(said, ["refused"]);
 
+    // The tab's store throws, the other holds a game played before: that is no game to
+    // bring back as this tab's latest.
     const { win: broken, said: told, load } = browser();
+    load().save("1.a.older");
     broken.sessionStorage.broken = true;
     const refused = load();
     assert.equal(refused.load(), null);
-    refused.save("1.a.one");
     assert.equal(refused.on, false);
+    assert.equal(refused.load(), null);
+    refused.save("1.b.one");
+    assert.equal(broken.localStorage.getItem("arena.game"), null);
     assert.deepEqual(told, ["refused"]);
 });

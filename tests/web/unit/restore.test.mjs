@@ -8,9 +8,12 @@ import { createRestore } from "../../../web/page/kept/restore.js";
 function restoring(lines) {
     let clock = 100;
     const held = [];
-    const restore = createRestore({ lines: () => lines, hold: (h) => held.push(h),
+    const typing = { held: false, hold() {
+        this.held = true;
+    } };
+    const restore = createRestore({ lines: () => lines, hold: (h) => held.push(h), typing,
                                     now: () => clock });
-    return { restore, held, tick: (ms) => { clock += ms; } };
+    return { restore, held, typing, tick: (ms) => { clock += ms; } };
 }
 
 test("a game of kept lines is drawn once it is back, and its time is said", async (t) => {
@@ -39,6 +42,8 @@ test("a game of kept lines is drawn once it is back, and its time is said", asyn
                 }
             }
             assert.deepEqual([r.held, r.restore.restored], [held, restored]);
+            // Keys typed while the page loads wait for a game of kept lines.
+            assert.equal(r.typing.held, lines > 0);
         });
     }
 });
@@ -46,7 +51,8 @@ test("a game of kept lines is drawn once it is back, and its time is said", asyn
 test("the last game that came back is the one said", () => {
     let lines = 5;
     let clock = 0;
-    const restore = createRestore({ lines: () => lines, hold: () => {}, now: () => clock });
+    const restore = createRestore({ lines: () => lines, hold: () => {}, now: () => clock,
+                                    typing: { hold() {} } });
     restore.start();
     clock = 30;
     restore.waiting(true);

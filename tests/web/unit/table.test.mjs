@@ -13,11 +13,13 @@ function seated({ roomTurn = null, role = null, on = false, answering = false } 
     const state = new GameState();
     const seats = { roomTurn, role, on, answering, said: [], passed: [], inRoom: [], players: 0 };
     const room = {
+        playerOf: (slot) => (seats.role === null ? null : `${seats.role}'s ${slot}`),
         turn: () => seats.roomTurn,
         whoPlays: () => (seats.role === null ? null : `words of ${seats.role}`),
         state: () => ({ role: seats.role }),
     };
     const computer = {
+        playerOf: (slot) => (seats.on ? `computer's ${slot}` : null),
         state: () => ({ on: seats.on, answering: seats.answering }),
         inRoom: (words) => seats.inRoom.push(words),
     };
@@ -104,4 +106,15 @@ test("keys typed before the table is seated wait for it, and go on as its turn l
                  room: { turn: () => null, whoPlays: () => null, state: () => ({ role: null }) },
                  computer: { state: () => ({ on: false }), inRoom: () => {} } });
     assert.deepEqual(passed, ["1\r2\r"]);
+});
+
+test("who plays a fighter: the room's players, else the computer and the player", () => {
+    const before = createTable({ dataset: {} });
+    assert.equal(before.playerOf(1), null, "not seated yet");
+    const { seats, table } = seated();
+    assert.equal(table.playerOf(2), null);
+    seats.on = true;
+    assert.equal(table.playerOf(2), "computer's 2");
+    seats.role = "host";
+    assert.equal(table.playerOf(2), "host's 2");
 });

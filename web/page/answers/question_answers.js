@@ -2,6 +2,8 @@
 // (GameState) alone: the menus' entries and the bonus's answers in the game's own words, the
 // slots (as many as the game's arena has) with their heroes; and what the question is, in a
 // few words. No DOM: the state in, answers and words out.
+import { capitalized } from "../board/capitalized.js";
+
 const slotKinds = new Set(["slotToChange", "firstHero", "secondHero"]);
 // The questions whose answers the game's event lists.
 const listedKinds = new Set(["mainMenu", "fightMenu", "race", "class", "bonus"]);
@@ -19,8 +21,6 @@ const captions = {
     agility: "Type the Agility, then Enter",
 };
 
-// A name of the game's ("direct") as a sentence's first word.
-export const titled = (name) => `${name.charAt(0).toUpperCase()}${name.slice(1)}`;
 
 // A question's answers as the event lists them, those that are whole answers with a text.
 function listedChoices(choices) {
@@ -58,7 +58,7 @@ export function captionOf(state) {
     }
     if (asked.kind === "bonus") {
         const hero = state.heroName(asked.slot);
-        return `${titled(String(asked.exchange))} exchange: +${asked.bonus} bonus for `
+        return `${capitalized(String(asked.exchange))} exchange: +${asked.bonus} bonus for `
             + `${asked.slot}${hero ? ` ${hero}` : ""}`;
     }
     return captions[asked.kind] || "";

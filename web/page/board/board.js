@@ -1,9 +1,9 @@
 // The board beside the terminal: the slots as cards and the last fight, drawn from the
 // game's state (GameState, kept from the game's events), never from the game's text.
+import { capitalized } from "./capitalized.js";
 import { frameDraw } from "./frame_draw.js";
+import { showHealth } from "./health_meter.js";
 
-// The game's name of an exchange ("direct") as a caption's first word.
-const titled = (name) => `${name.charAt(0).toUpperCase()}${name.slice(1)}`;
 
 // A value and its bonus, "14 + 4", "10 − 1".
 const withBonus = (value, bonus) => `${value} ${bonus < 0 ? "\u2212" : "+"} ${Math.abs(bonus)}`;
@@ -76,13 +76,8 @@ export function createBoard(slotsList, fightPanel, news, { state: board,
             box,
             slot: fighter.slot,
             show(now, won, asked) {
-                const max = Math.max(fighter.start, now, 1);
-                const shown = Math.min(Math.max(now, 0), max);
-                bar.setAttribute("aria-valuemax", String(max));
-                bar.setAttribute("aria-valuenow", String(shown));
-                bar.setAttribute("aria-valuetext", `${now} of ${max}`);
                 // The bar's move is a transition on its width (see .meter in the stylesheet).
-                fill.style.setProperty("--health", `${(100 * shown) / max}%`);
+                showHealth(bar, fill, fighter.start, now);
                 health.textContent = now <= 0 ? `Health ${now}: fallen` : `Health ${now}`;
                 box.classList.toggle("fallen", now <= 0);
                 box.classList.toggle("winner", won);
@@ -93,7 +88,7 @@ export function createBoard(slotsList, fightPanel, news, { state: board,
 
     function strikeItem({ strike: s, fallen }, last) {
         const what = element("span", { class: "what",
-            text: `${titled(s.exchange)}: ${s.striker} strikes ${s.struck}` });
+            text: `${capitalized(s.exchange)}: ${s.striker} strikes ${s.struck}` });
         if (fallen) {
             what.append(" ", element("span", { class: "tag fallen",
                                             text: "fallen, strikes back" }));
@@ -122,6 +117,17 @@ export function createBoard(slotsList, fightPanel, news, { state: board,
                 : element("p", { class: "quiet", text: "No strike yet." })));
     }
 
+    // How a fight begins, with the menus' answers as far as the game has told them.
+    function noFight() {
+        const start = board.action("mainMenu", "fight");
+        const fight = board.action("fightMenu", "fight");
+        if (start === null) {
+            return "No fight yet: fill two slots, then start a fight.";
+        }
+        return `No fight yet: fill two slots, then choose ${start.answer}`
+            + `${start.text ? ` (${start.text})` : ""}${fight ? ` and ${fight.answer}` : ""}.`;
+    }
+
     // What the fight panel draws now: the fight, and for a fight fought its parts that stay
     // (the bars move only on an element that stays in the page).
     let shown = { fight: undefined };
@@ -129,11 +135,11 @@ export function createBoard(slotsList, fightPanel, news, { state: board,
     function drawFight() {
         const fight = board.fight;
         if (fight === null) {
-            if (shown.fight !== null) {
-                fightPanel.replaceChildren(element("p", { class: "quiet", text:
-                    "No fight yet: fill two slots, then choose 3 (Start the fight) and 2." }));
+            const hint = noFight();
+            if (shown.fight !== null || shown.hint !== hint) {
+                fightPanel.replaceChildren(element("p", { class: "quiet", text: hint }));
             }
-            shown = { fight };
+            shown = { fight, hint };
             return;
         }
         if (fight.refused) {

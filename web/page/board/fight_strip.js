@@ -3,6 +3,7 @@
 // the last strike, and once the fight is over its winner with the Health left. Drawn from the
 // game's events (GameState), never from its text.
 import { frameDraw } from "./frame_draw.js";
+import { showHealth } from "./health_meter.js";
 
 // strip: the strip's element (hidden while no fight is to be shown); the turn count is out of
 // the game's fight length. state: the game's (GameState). playerOf(slot): who plays that
@@ -22,8 +23,6 @@ export function createFightStrip(strip, { state: board, playerOf = () => null })
     }
 
     function fighter(f, health, won, asked) {
-        const max = Math.max(f.start, health, 1);
-        const shown = Math.min(Math.max(health, 0), max);
         const box = element("div", "strip-fighter");
         box.classList.toggle("winner", won);
         box.classList.toggle("fallen", health <= 0);
@@ -35,11 +34,8 @@ export function createFightStrip(strip, { state: board, playerOf = () => null })
         meter.setAttribute("role", "meter");
         meter.setAttribute("aria-label", `Slot ${f.slot} Health`);
         meter.setAttribute("aria-valuemin", "0");
-        meter.setAttribute("aria-valuemax", String(max));
-        meter.setAttribute("aria-valuenow", String(shown));
-        meter.setAttribute("aria-valuetext", `${health} of ${max}`);
         const fill = element("div", "fill");
-        fill.style.setProperty("--health", `${(100 * shown) / max}%`);
+        showHealth(meter, fill, f.start, health);
         meter.append(fill);
         box.append(name, meter, element("span", "strip-health", `Health ${health}`));
         return box;

@@ -1,5 +1,6 @@
 // The panel shown when a game is over: why, each hero's wins and the champion, the game's
 // fights and how each ended, New game and a rematch (the same heroes in the same slots).
+import { capitalized } from "./capitalized.js";
 import { tally, wins } from "./tally.js";
 
 const reasons = { 0: "You chose Exit.", 1: "The input ended." };
@@ -57,7 +58,7 @@ export function createGameOver(panel, { onNewGame, onRematch, state, endedHere =
             return [];
         }
         const heading = element("h2", champion
-            ? `Champion: ${champion.name[0].toUpperCase()}${champion.name.slice(1)}, `
+            ? `Champion: ${capitalized(champion.name)}, `
               + `${wins(champion.wins)}` : "No champion: no hero won more than the others");
         heading.className = "champion";
         // A table of the heroes and their wins, the champion first.
@@ -69,7 +70,7 @@ export function createGameOver(panel, { onNewGame, onRematch, state, endedHere =
         table.append(head);
         for (const row of rows) {
             const tr = element("tr");
-            const name = element("th", `${row.name[0].toUpperCase()}${row.name.slice(1)}`);
+            const name = element("th", capitalized(row.name));
             name.setAttribute("scope", "row");
             tr.append(name, element("td", String(row.wins)), element("td", String(row.fights)));
             table.append(tr);

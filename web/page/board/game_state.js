@@ -6,6 +6,8 @@
 // the answer it owes; and the game's life around them: whether it waits for a line, the texts
 // it read for its question, its exit status. No DOM: events in, state out.
 
+import { capitalized } from "./capitalized.js";
+
 const kindOf = (hero) => `${hero.race} ${hero.class}`;
 
 // Why the game refused a pair, as it says: the fault it found and the number at fault.
@@ -28,11 +30,11 @@ function fieldsOf(event) {
 }
 
 export class GameState {
-    // now(): the time in ms, for when the first game first waits.
-    constructor({ now = () => performance.now() } = {}) {
-        this.now = now;
-        // When the first game first waited for the keyboard, null until then.
-        this.firstWait = null;
+    constructor() {
+        // The menus that choose the game's next action, as the game asked them last (in this
+        // game or one before: they are the game's own): by kind, {choices, actions}, actions
+        // the answer of each action by its name ({add, change, fight, exit}).
+        this.menus = {};
         this.start();
     }
 
@@ -107,6 +109,10 @@ export class GameState {
             this.question.kind = String(event.kind);
             this.reads = 0;
             this.computerChoice = null;
+            const { actions, choices } = this.question;
+            if (actions !== null && typeof actions === "object") {
+                this.menus[this.question.kind] = structuredClone({ choices, actions });
+            }
         } else if (event.type === "computerChoice") {
             this.computerChoice = fieldsOf(event);
         }
@@ -219,9 +225,6 @@ export class GameState {
     // The game starts or stops waiting for a line not typed yet.
     waiting(waiting) {
         this.waits = waiting;
-        if (waiting && this.firstWait === null) {
-            this.firstWait = this.now();
-        }
     }
 
     // The game is over, with its exit status: it asks nothing more.
@@ -259,6 +262,19 @@ export class GameState {
         return q !== null && q.kind === "bonus" && q.computer === true;
     }
 
+    // The answer of a menu's action ("mainMenu", "change"), a whole number, or null where the
+    // game has not named it; with its text in the menu, {answer, text} (text "" for none).
+    action(menu, name) {
+        const told = this.menus[menu];
+        const answer = told ? told.actions[name] : undefined;
+        if (!Number.isInteger(answer)) {
+            return null;
+        }
+        const choice = Array.isArray(told.choices)
+            ? told.choices.find((c) => c && c.answer === answer) : undefined;
+        return { answer, text: typeof choice?.text === "string" ? choice.text : "" };
+    }
+
     // The fight's outcome in a sentence, or null while none has one.
     result() {
         const f = this.fight;
@@ -277,7 +293,7 @@ export class GameState {
             return `Both fall ${turns}; ${b}, the second hero, is the winner.`;
         }
         const [won, lost] = f.winner === f.first ? [a, b] : [b, a];
-        return `${won[0].toUpperCase()}${won.slice(1)} beats ${lost} ${turns}.`;
+        return `${capitalized(won)} beats ${lost} ${turns}.`;
     }
 
     // The question for scripts and tests: {kind}, for a bonus {kind, slot, exchange}, or null.

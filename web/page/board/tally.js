@@ -1,6 +1,8 @@
 // A game's fights told as a result: the wins of each hero, its champion (the one with most
 // wins, if one alone has most), and a line in words for Share. No DOM: the board's fights in
 // (as GameState keeps them: {first, second, kinds, winner, refused, turn}), words out.
+import { capitalized } from "./capitalized.js";
+
 export function tally(fights) {
     const heroes = new Map();
     let fought = 0;
@@ -39,7 +41,7 @@ export function summary(fights) {
         return "";
     }
     if (champion !== null) {
-        return `Arena: ${champion.name[0].toUpperCase()}${champion.name.slice(1)} is the `
+        return `Arena: ${capitalized(champion.name)} is the `
             + `champion, with ${wins(champion.wins)} of ${count(fought)}.`;
     }
     const top = rows.filter((r) => r.wins === rows[0].wins && r.wins > 0);

@@ -60,10 +60,11 @@ export class HeroRecipes {
     }
 
     // The lines of a new game with the same heroes in the same slots, at the main menu
-    // (Change, the slot, the hero's answers), null when a hero's lines are not known or there
-    // is no hero. change: the main menu's answer for Change.
-    rematch(change = "2") {
-        if (this.slots.size === 0) {
+    // (Change, the slot, the hero's answers), null when a hero's lines are not known, there is
+    // no hero, or the game has not said which answer of its main menu is Change.
+    rematch() {
+        const change = this.game.action("mainMenu", "change");
+        if (this.slots.size === 0 || change === null) {
             return null;
         }
         const lines = [];
@@ -72,7 +73,7 @@ export class HeroRecipes {
             if (recipe === null) {
                 return null;
             }
-            lines.push(`${change}\n`, `${slot}\n`, ...recipe);
+            lines.push(`${change.answer}\n`, `${slot}\n`, ...recipe);
         }
         return lines;
     }

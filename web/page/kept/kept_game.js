@@ -6,8 +6,10 @@
 // without a line end), "\x04" alone (the end of input, always the last). Typed again through
 // the line discipline, each gives the game exactly the bytes it had.
 
+import { endOfInput } from "../terminal/keys.js";
+
 export const ENTER = "\n";
-export const CTRL_D = "\x04";
+export const CTRL_D = endOfInput;
 
 // What a kept game or a link may hold at most: far beyond a long game (a 300-fight game is
 // about 2,500 lines and 4 KB of link), well within what a link and the storage take (Firefox

@@ -5,6 +5,7 @@
 import { createKeptControls } from "./kept_controls.js";
 import { KeptLines, codeIn, decode, encode, fragmentOf, limits } from "./kept_game.js";
 import { createKeptStorage } from "./kept_storage.js";
+import { shareLink } from "../shell/share.js";
 
 // The size of the lines as kept, and whether they are within what is kept.
 function fits(lines) {
@@ -271,22 +272,11 @@ export function createKeptSession(win, { box, replace, ready = () => true,
                     + "address followed by it:", code);
                 return;
             }
-            const navigator = win.navigator;
-            if (navigator.share) {
-                try {
-                    await navigator.share({ title: win.document.title, url,
-                                            ...(words ? { text: words } : {}) });
-                    return;
-                } catch (error) {
-                    if (error.name === "AbortError") {
-                        return;
-                    }
-                }
-            }
-            try {
-                await navigator.clipboard.writeText(words ? `${words}\n${url}` : url);
+            const how = await shareLink(win.navigator, { title: win.document.title, url,
+                                                         text: words });
+            if (how === "copied") {
                 controls.say("The game's link is copied.");
-            } catch {
+            } else if (how === "failed") {
                 controls.say("The game's link:", url);
             }
         },

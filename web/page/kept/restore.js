@@ -1,10 +1,15 @@
-// A kept game coming back: its replay passes through states nobody sees, so the parts that
-// draw (the transcript, the board, the strip) are held until the game is back where it was,
-// waiting for the keyboard (or over); and how long that took, for scripts and tests.
+// A kept game coming back: keys typed meanwhile wait for it; its replay passes through states
+// nobody sees, so the parts that draw (the transcript, the board, the strip) are held until the
+// game is back where it was, waiting for the keyboard (or over); and how long that took, for
+// scripts and tests.
 //
 // lines(): how many kept lines the game that starts replays; hold(held): the drawing parts
-// held or let go; now(): the time in ms.
-export function createRestore({ lines, hold, now = () => performance.now() }) {
+// held or let go; typing: the game's (its hold(): keys typed before the first game comes back,
+// while the page loads, wait for it); now(): the time in ms.
+export function createRestore({ lines, hold, typing, now = () => performance.now() }) {
+    if (lines() > 0) {
+        typing.hold();
+    }
     let restoring = null;
     // The last game that began by replaying kept lines: {lines, ms}, ms from its start to its
     // first wait for the keyboard; null until then.

@@ -44,5 +44,12 @@ export function createFocus(document, view, type) {
             view.focus();
         }
     }
-    return { game, start: game, dispose: route.dispose };
+    return {
+        game,
+        start: game,
+        // Whether a control the page shows may take the focus (for a keyboard's Enter): not on
+        // a touch page, where the focus brings up the phone's keyboard.
+        keyboard: () => !view.touch,
+        dispose: route.dispose,
+    };
 }

@@ -4,6 +4,10 @@
 // to the next tab stop; other control characters type nothing. A wide character is erased
 // as the two cells it takes on the terminal.
 import { cellsIn, cellsOf } from "./cell_width.js";
+import { endOfInput, eraseLine } from "./keys.js";
+
+const eraseLineCode = eraseLine.charCodeAt(0);
+const endOfInputCode = endOfInput.charCodeAt(0);
 
 function isControl(unit) {
     return unit < 0x20 || (unit >= 0x7f && unit <= 0x9f);
@@ -78,9 +82,9 @@ export class LineDiscipline {
                 ended += this.take() + "\n";
             } else if (c === 0x7f || c === 8) {
                 echo += this.erase();
-            } else if (c === 0x15) {
+            } else if (c === eraseLineCode) {
                 echo += this.eraseLine();
-            } else if (c === 4) {
+            } else if (c === endOfInputCode) {
                 if (this.line.length > 0) {
                     ended += this.take();
                 } else {

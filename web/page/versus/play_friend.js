@@ -3,7 +3,9 @@
 // screen plays its own copy of the game from the room's lines (RelayRoom); this module owns
 // the room's socket, its controls and what they say, and says whose turn it is, for the keys
 // (TurnGate, the one thing between them and the game) to go on only on the player's own.
+import { capitalized } from "../board/capitalized.js";
 import { eraseLine } from "../terminal/keys.js";
+import { shareLink } from "../shell/share.js";
 import {
     RelayRoom, closeCodes, mask, relayAddress, roomIn, roomLink, socketAddress,
 } from "./relay_room.js";
@@ -49,7 +51,7 @@ export function whoPlays(role, fight) {
     const line = fight === null
         ? `${them(first)} the first hero of each fight; ${them(second)} the second.`
         : `${them(first)} slot ${fight.first}; ${them(second)} slot ${fight.second}.`;
-    return line.charAt(0).toUpperCase() + line.slice(1);
+    return capitalized(line);
 }
 
 // box: the room's words (#room-status, #room-link, button[data-action=room-copy]); the page's
@@ -354,21 +356,14 @@ export function createPlayFriend(box, page) {
         if (link === null) {
             return;
         }
-        const navigator = window.navigator;
-        if (navigator.share && navigator.maxTouchPoints > 0) {
-            try {
-                await navigator.share({ title: document.title, url: link });
-                return;
-            } catch (error) {
-                if (error.name === "AbortError") {
-                    return;
-                }
-            }
+        const how = await shareLink(window.navigator, {
+            title: document.title, url: link, sheet: window.navigator.maxTouchPoints > 0 });
+        if (how === "shared") {
+            return;
         }
-        try {
-            await navigator.clipboard.writeText(link);
+        if (how === "copied") {
             note = "The room's link is copied.";
-        } catch {
+        } else {
             linkField.select();
             note = "Copy the room's link from the field.";
         }

@@ -10,7 +10,8 @@ const computerChoosing = "The computer is choosing\u2026";
 
 // root: the page's root element (its data-turn-idle says another's turn to the stylesheet).
 // Seated (seat()) with: state, the game's (GameState); room, the relay's room (play_friend.js:
-// its turn(), playing, keys); computer, the computer's part (versus_computer.js); pass(text),
+// its turn(), playing, keys, playerOf()); computer, the computer's part (versus_computer.js);
+// pass(text),
 // keys for the game;
 // told(words, text), another's turn said (null: the player's again), with keys not sent;
 // playersChanged(), told as who plays which fighter may have changed. Whatever changes
@@ -82,6 +83,13 @@ export function createTable(root) {
             return gate.turn !== free;
         },
         changed,
+        // Who plays the hero of this slot in the last fight, in words ("you", "your friend",
+        // "the computer"): the room's players, else the computer and the player; null where
+        // the player plays both, or before the table is seated.
+        playerOf(slot) {
+            return seats === null ? null
+                : seats.room.playerOf(slot) ?? seats.computer.playerOf(slot);
+        },
         start() {
             gate.clear();
             changed();

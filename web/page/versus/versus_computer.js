@@ -10,6 +10,7 @@
 // VersusComputer is the logic, without a DOM; createVersusComputer puts it on the page. Both
 // read the game as its events left it (GameState): its question, its wait, its fight.
 
+import { capitalized } from "../board/capitalized.js";
 import { eraseLine } from "../terminal/keys.js";
 
 // Long enough to see the question before its answer, short enough not to wait on.
@@ -169,7 +170,7 @@ export function reasonOf(choice, turn = null) {
     } else {
         why = `${percent(attackWin)} to win and ${notLose[0]} not to lose either way`;
     }
-    return `${where ? `${where[0].toUpperCase()}${where.slice(1)}: ` : ""}${who} ${verb} (${why}).`;
+    return `${where ? `${capitalized(where)}: ` : ""}${who} ${verb} (${why}).`;
 }
 
 // Who plays the hero of this slot in the last fight: "you", "the computer", or null when the
