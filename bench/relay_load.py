@@ -11,7 +11,7 @@ time of each process over the moves, and a move's round trip at the 50th and 99t
 and the worst: from the moment one player's page sends its line until the other player's page
 has it, through the balancer and the relays (the two pages' asks that name the turn before each).
 The players are spread over WORKERS processes, so that the clients' own time weighs little on
-the figures; the load average is said beside them.
+the figures; the load average is said beside them, and the machine's before the run.
 
 Usage: bench/relay_load.py [--rooms 1000] [--seconds 20] [--period 1.0] [--workers 6]
        [--many N [--balancers K]]
@@ -167,6 +167,8 @@ def main() -> int:
     parser.add_argument("--fsync", default="always", choices=("always", "everysec"),
                         help="when Redis writes its append-only file to disk (with --many)")
     args = parser.parse_args()
+    # The machine's load before this run's own processes.
+    before = os.getloadavg()[0]
 
     many = None
     if args.many:
@@ -248,7 +250,7 @@ def main() -> int:
               f"resident sets " + ", ".join(f"{empty[n]} / {full[n]} KiB"
                                             for n in processes if n.startswith("redis")))
     print(f"moves: {len(ms)} in {args.seconds:.0f} s ({len(ms) / args.seconds:.0f} a second), "
-          f"load average {load:.1f} on {os.cpu_count()} cores")
+          f"load average {load:.1f} on {os.cpu_count()} cores ({before:.1f} before the run)")
     print("CPU over the moves, % of a core: " +
           ", ".join(f"{name} {100 * c / args.seconds:.0f}" for name, c in cpu.items()))
     print(f"the players' {len(procs)} processes: {100 * moving_cpu / args.seconds:.0f} % of a "

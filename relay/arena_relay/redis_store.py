@@ -176,6 +176,8 @@ class RedisStore:
         self.name = secrets.token_hex(4)
         self.alive = {}
         self.beating = None
+        # Until this relay has said it is alive once (at the start, and after each loss).
+        self.fresh = True
 
     def listen(self, deliver) -> None:
         self.deliver = deliver
@@ -190,8 +192,15 @@ class RedisStore:
     async def beat(self) -> None:
         while not self.closing:
             try:
-                await self.redis.call("SET", f"arena:relay:{self.name}", "1", "EX",
-                                      int(ALIVE))
+                was = await self.redis.call("SET", f"arena:relay:{self.name}", "1", "EX",
+                                            int(ALIVE), "GET")
+                if was is None and not self.fresh:
+                    # Not heard of for so long (stopped, or starved of the processor) that
+                    # another relay may have let this one's screens out of their rooms and
+                    # stopped telling it of their changes: every screen joins again (the
+                    # reader lets them go, and subscribes again).
+                    self.broken.set()
+                self.fresh = False
             except (Down, Error):
                 pass
             await asyncio.sleep(HEARTBEAT)
@@ -268,6 +277,7 @@ class RedisStore:
         """A connection to Redis lost: what came meanwhile is unknown, so every screen of this
         relay is let go, to join again."""
         self.up.clear()
+        self.fresh = True
         self.redis.generation += 1
         self.broken = asyncio.Event()
         if self.subscriber is not None:

@@ -14,6 +14,7 @@ exit status.
   rooms of the others go on;
 - a room the store has lost: each player told that it is gone (4004), not asked to try again;
 - a dead relay's screens let out of their seats (the room's watchers counted without them);
+- a relay stopped past its heartbeat: back, its screens join again;
 - one address's connections bounded at the balancer, at once and new ones a minute.
 
 Usage: many_test.py NATIVE_GAME [unittest options]; run by ctest (ctest --preset web)."""
@@ -21,6 +22,7 @@ Usage: many_test.py NATIVE_GAME [unittest options]; run by ctest (ctest --preset
 import asyncio
 import json
 import pathlib
+import signal
 import socket
 import subprocess
 import sys
@@ -218,6 +220,52 @@ class Many(unittest.IsolatedAsyncioTestCase):
         self.assertEqual(told, {"t": "peers", "host": True, "guest": False, "watchers": 1})
         await host.close()
         await late.close()
+
+    async def test_a_relay_stopped_past_its_heartbeat_lets_its_screens_join_again(self):
+        host = await websockets.connect(f"ws://127.0.0.1:{self.many.relays[0].port}")
+        await host.send(json.dumps({"t": "open"}))
+        code = json.loads(await asyncio.wait_for(host.recv(), TIMEOUT))["room"]
+        guest = await websockets.connect(f"ws://127.0.0.1:{self.many.relays[1].port}")
+        await guest.send(json.dumps({"t": "join", "room": code}))
+        self.assertEqual(json.loads(await asyncio.wait_for(guest.recv(), TIMEOUT))["t"],
+                         "welcome")
+        # The guest's relay stopped until it is not heard of, and a change of the room lets
+        # its screens out of it: back, the relay knows it was taken for dead, and its screens
+        # join again (1012) rather than wait for news that no longer come to it.
+        name = await asyncio.to_thread(self.seats_relay, "guest")
+        process = self.many.relays[1].process
+        process.send_signal(signal.SIGSTOP)
+        try:
+            client = __import__("redis").Redis(host="127.0.0.1", port=self.many.redis.port)
+            try:
+                deadline = asyncio.get_running_loop().time() + TIMEOUT
+                while await asyncio.to_thread(client.exists, f"arena:relay:{name}"):
+                    self.assertLess(asyncio.get_running_loop().time(), deadline)
+                    await asyncio.sleep(0.2)
+            finally:
+                client.close()
+            await host.send(json.dumps({"t": "ask", "n": 0, "who": "host", "x": ""}))
+            while json.loads(await asyncio.wait_for(host.recv(), TIMEOUT))["t"] != "turn":
+                pass
+        finally:
+            process.send_signal(signal.SIGCONT)
+        with self.assertRaises(websockets.ConnectionClosed) as closed:
+            while True:
+                await asyncio.wait_for(guest.recv(), TIMEOUT)
+        self.assertEqual(closed.exception.code, 1012)
+        await host.close()
+
+    def seats_relay(self, role: str) -> str:
+        """The name of the relay of a room's player, from Redis."""
+        client = __import__("redis").Redis(host="127.0.0.1", port=self.many.redis.port)
+        try:
+            for key in client.scan_iter("arena:room:*"):
+                conn = json.loads(client.hget(key, "room"))["seats"][role]
+                if conn:
+                    return conn.split(".", 1)[0]
+        finally:
+            client.close()
+        raise AssertionError(f"no {role} in any room")
 
     def watchers_relay(self) -> str:
         """The name of the relay of the room's watchers (their connections' ids begin with

@@ -23,7 +23,7 @@ from arena_relay.server import Member, Relay  # noqa: E402
 STORES = {"memory": MemoryStore}
 
 # The same tables over Redis (redis-server on a free port of 127.0.0.1, started here), when
-# Debian's redis-server and python3-redis are there.
+# Debian's redis-server is there (the relay speaks to it with a client of its own).
 REDIS = None
 
 
@@ -31,10 +31,6 @@ def setUpModule():
     global REDIS
     import shutil
     import tempfile
-    try:
-        import redis  # noqa: F401
-    except ImportError:
-        return
     if shutil.which("redis-server") is None:
         return
     import arena_many
