@@ -14,7 +14,7 @@
 //                     start), null until then
 //   arenaPageReady    when this module had set the page up (ms from the page's start),
 //                     undefined until then
-//   arenaState()      the board's state as the game's events left it: {slots, fight, log,
+//   arenaState()      the game's state as its events left it: {slots, fight, log,
 //                     question}, question the read the game waits on (null once it is over),
 //                     fight {first, second, winner, refused, health, turn}
 //   arenaStrip()      the fight strip: {state: "running" or "over", text}, null while hidden

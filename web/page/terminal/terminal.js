@@ -313,7 +313,10 @@ export class Terminal {
                 terminal.live.textContent = "";
             },
         };
-        this.fit();
+        // Nothing is written yet: drawn at the first frame, with the layout the page makes
+        // for it, rather than laid out again here.
+        this.fit(false);
+        this.drawSoon();
     }
 
     get cols() {
@@ -341,8 +344,9 @@ export class Terminal {
             this.rowHeight / 2;
     }
 
-    // The rows and columns that the terminal's box holds at its font size.
-    fit() {
+    // The rows and columns that the terminal's box holds at its font size; drawn anew at
+    // once, unless draw is false.
+    fit(draw = true) {
         const style = this.element.style;
         style.fontSize = `${this.fontSize}px`;
         const box = this.measurer.getBoundingClientRect();
@@ -358,7 +362,9 @@ export class Terminal {
         if (cols !== this.screen.cols) {
             this.screen.resize(cols);
         }
-        this.draw();
+        if (draw) {
+            this.draw();
+        }
     }
 
     // parsed() is called once the text is parsed, after write() has returned. Text (not
