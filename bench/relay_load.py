@@ -64,20 +64,20 @@ async def receive(socket, kind: str, n: int | None = None) -> dict:
             return message
 
 
-def worker(url, rooms, seconds, period, ready_queue, go, results):
+def worker(url, rooms, seconds, period, ready_queue, go, close, results):
     """A process of players: its rooms held, told once ready, moving once told to go; what
     went wrong, if anything, is its result."""
     # Two descriptors a room: as many as this process may have.
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
     try:
-        loops.run(players(url, rooms, seconds, period, ready_queue, go, results))
+        loops.run(players(url, rooms, seconds, period, ready_queue, go, close, results))
     except BaseException as error:  # said in the run's report, never lost in a dead process
         ready_queue.put(f"{type(error).__name__}: {error}")
         results.put(f"{type(error).__name__}: {error}")
 
 
-def players(url, rooms, seconds, period, ready_queue, go, results):
+def players(url, rooms, seconds, period, ready_queue, go, close, results):
     async def run():
         start = asyncio.Event()
         samples = []
@@ -90,8 +90,19 @@ def players(url, rooms, seconds, period, ready_queue, go, results):
         # Connections opened a few at a time, as players come, not all in one burst.
         connecting = asyncio.Semaphore(20)
 
+        # Every room's moves done, then the closes: no room's last moves measured while others
+        # close (the closes' work is not a move's).
+        moved = [0]
+        all_moved, closing = asyncio.Event(), asyncio.Event()
+
+        def done():
+            moved[0] += 1
+            if moved[0] == rooms:
+                all_moved.set()
+
         async def room():
-            await a_room_until(url, ready, start, until_box, period, samples, connecting)
+            await a_room_until(url, ready, start, until_box, period, samples, connecting,
+                               done, closing)
         tasks = [asyncio.create_task(room()) for _ in range(rooms)]
         while count[0] < rooms:
             # A room that could not be made is said, never waited on.
@@ -104,14 +115,23 @@ def players(url, rooms, seconds, period, ready_queue, go, results):
         until_box["until"] = time.monotonic() + seconds
         start.set()
         began = time.process_time()
-        await asyncio.gather(*tasks)
+        await all_moved.wait()
+        # The other processes' rooms too: none begins a move after the end, and one begun
+        # just before it is done within a period.
+        await asyncio.sleep(max(0.0, until_box["until"] + period - time.monotonic()))
         # This process's own CPU over the moves, with what it measured.
         results.put((samples, time.process_time() - began))
+        # Closed once every process's moves are in and measured.
+        await asyncio.get_running_loop().run_in_executor(None, close.wait)
+        closing.set()
+        await asyncio.gather(*tasks)
     return run()
 
 
-async def a_room_until(url, ready, start, until_box, period, samples, connecting):
-    """One room: its two players connect and join, then move until the run's end."""
+async def a_room_until(url, ready, start, until_box, period, samples, connecting, done,
+                       closing):
+    """One room: its two players connect and join, then move until the run's end, then close
+    once told to."""
     async with connecting:
         host = await websockets.connect(url, max_size=None, open_timeout=120)
         guest = await websockets.connect(url, max_size=None, open_timeout=120)
@@ -139,6 +159,8 @@ async def a_room_until(url, ready, start, until_box, period, samples, connecting
         samples.append(time.perf_counter() - sent)
         n += 1
         await asyncio.sleep(period)
+    done()
+    await closing.wait()
     await host.close()
     await guest.close()
 
@@ -188,15 +210,16 @@ def main() -> int:
         url = relay.stdout.readline().split()[-1]
         processes = {"relay": relay.pid}
     relays = [name for name in processes if name.startswith("relay")]
+    go, close = multiprocessing.Event(), multiprocessing.Event()
     try:
         empty = {name: rss_kib(pid) for name, pid in processes.items()}
         stored_empty = sum(redis_memory(r.url) for r in many.redises) if many else 0
         ready, results = multiprocessing.Queue(), multiprocessing.Queue()
-        go = multiprocessing.Event()
         shares = [args.rooms // args.workers + (1 if i < args.rooms % args.workers else 0)
                   for i in range(args.workers)]
         procs = [multiprocessing.Process(target=worker, args=(url, share, args.seconds,
-                                                              args.period, ready, go, results))
+                                                              args.period, ready, go, close,
+                                                              results))
                  for share in shares if share > 0]
         for p in procs:
             p.start()
@@ -219,6 +242,7 @@ def main() -> int:
             samples += got[0]
             moving_cpu += got[1]
         cpu = {name: cpu_seconds(pid) - cpu[name] for name, pid in processes.items()}
+        close.set()
         load = max(load, os.getloadavg()[0])
         for p in procs:
             p.join()
@@ -227,6 +251,7 @@ def main() -> int:
         usage = resource.getrusage(resource.RUSAGE_CHILDREN)
         players_cpu = usage.ru_utime + usage.ru_stime
     finally:
+        close.set()
         if many:
             many.stop()
         else:

@@ -361,7 +361,7 @@ class RedisStore:
     async def call(self, script: str, keys_, args):
         try:
             return await SCRIPTS[script](self.redis, keys_, args)
-        except Down as e:
+        except (Down, Error) as e:
             raise down(e) from None
 
     async def create(self, room: Room) -> None:
