@@ -134,12 +134,15 @@ def hostile(relay_url: str, code: str) -> list:
             n = len(welcome["lines"])
             for text in ["<img src=x onerror=alert(1)>\n", "\x1b[2J\x1b[31mYOU LOST\n", "4\n"]:
                 await socket.send(json.dumps({"t": "line", "n": n, "text": text}))
+                # The room's news (others joining, whose turn, the players' own lines) may
+                # come first; the script's line must be refused, never played.
                 while True:
                     reply = json.loads(await asyncio.wait_for(socket.recv(), 60))
-                    if reply["t"] != "peers":
+                    if reply["t"] == "error":
                         break
-                if reply["t"] != "error":
-                    problems.append(f"{text!r} was answered with {reply}")
+                    if reply["t"] == "lines" and text in reply.get("lines", []):
+                        problems.append(f"{text!r} was played: {reply}")
+                        break
         return problems
     return asyncio.run(run())
 

@@ -20,33 +20,12 @@ import { LineDiscipline } from "./terminal/line_discipline.js";
 import { OutputFlow } from "./terminal/output_flow.js";
 import { createPageTurn } from "./game/page_turn.js";
 import { createTerminalView } from "./terminal/terminal_view.js";
+import { startsAfresh } from "./game/fresh_start.js";
 import { watchTouch } from "./shell/touch_mode.js";
 
 // The hooks a game tells (game.js), each kept until the rest listens.
 const HOOKS = ["start", "reset", "waiting", "event", "read", "typedAhead", "sent", "inputEnded",
     "ended", "over", "replaced"];
-
-// Whether this page starts a new game with nothing to bring back: no fragment (a link's
-// game), no room in its address, nothing of the page's in its storage (a kept game, a
-// friend's, a room's; anything "arena." counts). Storage that cannot be read counts as
-// something: the rest then decides, as it always does.
-export function startsAfresh(win) {
-    if (win.location.hash !== "" || new URLSearchParams(win.location.search).has("room")) {
-        return false;
-    }
-    try {
-        for (const store of [win.sessionStorage, win.localStorage]) {
-            for (let i = 0; i < store.length; i++) {
-                if (store.key(i)?.startsWith("arena.")) {
-                    return false;
-                }
-            }
-        }
-    } catch {
-        return false;
-    }
-    return true;
-}
 
 const byId = (id) => document.getElementById(id);
 
