@@ -116,8 +116,9 @@ function restSoon() {
 if (!afresh) {
     loadRest();
 }
-// Nor does the rest wait for a game whose module fails.
+// Nor does the rest wait for a game whose module fails to compile or to start.
 gameModule.catch(loadRest);
+loading.catch(loadRest);
 
 // The rest starts the game with the lines it brings back (where the game started afresh, a
 // game kept meanwhile, in another tab, takes its place), then types the keys kept so far and

@@ -23,10 +23,31 @@ export function refusal({ why, slot }) {
     return "the game refused them";
 }
 
+// A copy of a value the game sent (its events are JSON: objects, arrays, texts, numbers), made
+// by hand: structuredClone at each event cost a kept game's replay a quarter of its time.
+function copied(value) {
+    if (Array.isArray(value)) {
+        return value.map(copied);
+    }
+    if (value !== null && typeof value === "object") {
+        const copy = {};
+        for (const key of Object.keys(value)) {
+            copy[key] = copied(value[key]);
+        }
+        return copy;
+    }
+    return value;
+}
+
 // The fields of an event, without its type, each a copy.
 function fieldsOf(event) {
-    const { type, ...fields } = event;
-    return structuredClone(fields);
+    const fields = {};
+    for (const key of Object.keys(event)) {
+        if (key !== "type") {
+            fields[key] = copied(event[key]);
+        }
+    }
+    return fields;
 }
 
 export class GameState {
@@ -111,7 +132,7 @@ export class GameState {
             this.computerChoice = null;
             const { actions, choices } = this.question;
             if (actions !== null && typeof actions === "object") {
-                this.menus[this.question.kind] = structuredClone({ choices, actions });
+                this.menus[this.question.kind] = copied({ choices, actions });
             }
         } else if (event.type === "computerChoice") {
             this.computerChoice = fieldsOf(event);
