@@ -51,11 +51,10 @@ def native(lines: list) -> tuple:
 class Many(unittest.IsolatedAsyncioTestCase):
     async def asyncSetUp(self):
         self.many = arena_many.Many(relays=3)
+        # Stopped whatever fails after it started, the set-up itself included.
+        self.addAsyncCleanup(asyncio.to_thread, self.many.stop)
         await asyncio.to_thread(self.many.start)
         self.expected = native([text + "\n" for text, *_ in players.SESSION])
-
-    async def asyncTearDown(self):
-        await asyncio.to_thread(self.many.stop)
 
     async def game(self, *held):
         """A game through the balancer, each player held before the lines named
@@ -81,6 +80,17 @@ class Many(unittest.IsolatedAsyncioTestCase):
         for player in (host, guest):
             self.assertEqual(player.errors, [], player.role)
             self.assertEqual(native(player.lines), self.expected, player.role)
+
+    async def forgotten(self, name: str):
+        """Waits until the store no longer hears of the relay NAME (its heartbeat lapsed)."""
+        client = __import__("redis").Redis(host="127.0.0.1", port=self.many.redis.port)
+        try:
+            deadline = asyncio.get_running_loop().time() + TIMEOUT
+            while await asyncio.to_thread(client.exists, f"arena:relay:{name}"):
+                self.assertLess(asyncio.get_running_loop().time(), deadline)
+                await asyncio.sleep(0.2)
+        finally:
+            client.close()
 
     async def test_a_relay_killed_mid_fight_and_at_the_held_answer(self):
         host, guest, task = await self.game(("host", 18), ("guest", 23))
@@ -207,14 +217,7 @@ class Many(unittest.IsolatedAsyncioTestCase):
         # The watchers' relay dies: once it is not heard of, a watcher joining counts alone.
         name = await asyncio.to_thread(self.watchers_relay)
         await asyncio.to_thread(self.many.kill, 1)
-        client = __import__("redis").Redis(host="127.0.0.1", port=self.many.redis.port)
-        try:
-            deadline = asyncio.get_running_loop().time() + TIMEOUT
-            while await asyncio.to_thread(client.exists, f"arena:relay:{name}"):
-                self.assertLess(asyncio.get_running_loop().time(), deadline)
-                await asyncio.sleep(0.2)
-        finally:
-            client.close()
+        await self.forgotten(name)
         late = await screen(2, {"t": "join", "room": code})
         told = await peers(late)
         self.assertEqual(told, {"t": "peers", "host": True, "guest": False, "watchers": 1})
@@ -236,14 +239,7 @@ class Many(unittest.IsolatedAsyncioTestCase):
         process = self.many.relays[1].process
         process.send_signal(signal.SIGSTOP)
         try:
-            client = __import__("redis").Redis(host="127.0.0.1", port=self.many.redis.port)
-            try:
-                deadline = asyncio.get_running_loop().time() + TIMEOUT
-                while await asyncio.to_thread(client.exists, f"arena:relay:{name}"):
-                    self.assertLess(asyncio.get_running_loop().time(), deadline)
-                    await asyncio.sleep(0.2)
-            finally:
-                client.close()
+            await self.forgotten(name)
             await host.send(json.dumps({"t": "ask", "n": 0, "who": "host", "x": ""}))
             while json.loads(await asyncio.wait_for(host.recv(), TIMEOUT))["t"] != "turn":
                 pass
