@@ -41,10 +41,23 @@ ROOMS = "arena:rooms"
 # channel, for any screen of its own still in one.
 GONE = "arena:gone"
 
+# A message on the channel of each relay, but the one named, with a screen in the room (its
+# field "w:NAME"): the head of the scripts that tell a room's change.
+TELL_OTHERS = """
+local function tell_others(room, relay, message)
+  local own = 'w:' .. relay
+  for _, field in ipairs(redis.call('HKEYS', room)) do
+    if string.sub(field, 1, 2) == 'w:' and field ~= own then
+      redis.call('PUBLISH', 'arena:to:' .. string.sub(field, 3), message)
+    end
+  end
+end
+"""
+
 # The room's change, if its version is still the one read: KEYS room, lines, rooms; ARGV
 # version read, the room, lines appended, what the change says, touched, code, this relay's
 # name, then the names of relays found dead (their fields dropped).
-CHANGE = """
+CHANGE = TELL_OTHERS + """
 local v = redis.call('HGET', KEYS[1], 'v')
 if not v then return {-1} end
 if v ~= ARGV[1] then return {0, v, redis.call('HGET', KEYS[1], 'room')} end
@@ -54,12 +67,7 @@ if ARGV[3] ~= '' then redis.call('APPEND', KEYS[2], ARGV[3]) end
 redis.call('ZADD', KEYS[3], ARGV[5], ARGV[6])
 for i = 8, #ARGV do redis.call('HDEL', KEYS[1], 'w:' .. ARGV[i]) end
 local message = ARGV[6] .. '\\n' .. after .. '\\n' .. ARGV[2] .. '\\n' .. ARGV[4]
-local own = 'w:' .. ARGV[7]
-for _, field in ipairs(redis.call('HKEYS', KEYS[1])) do
-  if string.sub(field, 1, 2) == 'w:' and field ~= own then
-    redis.call('PUBLISH', 'arena:to:' .. string.sub(field, 3), message)
-  end
-end
+tell_others(KEYS[1], ARGV[7], message)
 return {1}
 """
 
@@ -85,16 +93,11 @@ return 1
 # A room ended if it is still idle (touched before ARGV[2]): KEYS room, lines, rooms; ARGV
 # code, the time before which it is idle, what the end says, this relay's name. Each other
 # relay with a screen in it is told.
-END = """
+END = TELL_OTHERS + """
 local touched = redis.call('ZSCORE', KEYS[3], ARGV[1])
 if not touched or tonumber(touched) >= tonumber(ARGV[2]) then return 0 end
 local message = ARGV[1] .. '\\n\\n\\n' .. ARGV[3]
-local own = 'w:' .. ARGV[4]
-for _, field in ipairs(redis.call('HKEYS', KEYS[1])) do
-  if string.sub(field, 1, 2) == 'w:' and field ~= own then
-    redis.call('PUBLISH', 'arena:to:' .. string.sub(field, 3), message)
-  end
-end
+tell_others(KEYS[1], ARGV[4], message)
 redis.call('DEL', KEYS[1], KEYS[2])
 redis.call('ZREM', KEYS[3], ARGV[1])
 return 1
