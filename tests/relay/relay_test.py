@@ -558,8 +558,16 @@ class Hostile(unittest.IsolatedAsyncioTestCase):
         await asyncio.sleep(3)
         for s in held:
             s.close()
-        # Then it serves again.
-        host = await self.screen(relay)
+        # Then it serves again, once it has taken and let go the connections still waiting
+        # (on a busy machine, after the first tries).
+        deadline = asyncio.get_running_loop().time() + TIMEOUT
+        while True:
+            try:
+                host = await self.screen(relay)
+                break
+            except (OSError, websockets.exceptions.InvalidHandshake):
+                self.assertLess(asyncio.get_running_loop().time(), deadline)
+                await asyncio.sleep(0.2)
         await host.send(t="open")
         self.assertEqual((await host.next())["role"], "host")
         await host.close()
