@@ -103,6 +103,8 @@ if (afresh) {
 // The rest of the page, once: after the frame that draws the first prompt (at once in a
 // hidden page, which draws no frames), or at once where a game may come back.
 let rest = null;
+// How long after the first prompt the rest comes, at the latest (ms).
+const REST_AT_THE_LATEST = 500;
 function loadRest() {
     rest ??= import("./main.js");
 }
@@ -111,6 +113,9 @@ function restSoon() {
         loadRest();
     } else if (rest === null) {
         requestAnimationFrame(() => setTimeout(loadRest));
+        // Nor for a frame that does not come: a page that is not hidden may still draw none
+        // for a while (a window covered by another, a browser that throttles its frames).
+        setTimeout(loadRest, REST_AT_THE_LATEST);
     }
 }
 if (!afresh) {
