@@ -48,12 +48,13 @@ function loadBase64(src) {
 }
 
 // For the game's module options (emscripten's instantiateWasm): instantiates the module once
-// it is compiled (a promise), then hands the instance to the game's runtime.
+// it is compiled (a promise), then hands the instance to the game's runtime. At once, in the
+// turn where the compiling ends: WebAssembly.instantiate would answer in a later task, with
+// the page's next frame drawn before it, before the game has written a word for it.
 export function instantiateFrom(compiled) {
     return (imports, receive) => {
         compiled
-            .then((module) => WebAssembly.instantiate(module, imports)
-                .then((instance) => receive(instance, module)))
+            .then((module) => receive(new WebAssembly.Instance(module, imports), module))
             .catch((error) => console.error("The game's module cannot start:", error));
         return {};
     };
