@@ -114,8 +114,11 @@ function blockNodes(document, texts, sizes) {
 const LIFTS = ["touchend", "touchcancel", "pointerup", "pointercancel"];
 
 export class Terminal {
-    constructor(box, { fontSize = 15, cursorBlink = true, screenReaderMode = true,
-        scrollback = 10000 } = {}) {
+    // fontSizeFor(width), if given, is the font size for the box's width, read once the
+    // terminal is in the box (so that the page is laid out for the terminal's first measure
+    // once, with the terminal in it), in place of fontSize.
+    constructor(box, { fontSize = 15, fontSizeFor = null, cursorBlink = true,
+        screenReaderMode = true, scrollback = 10000 } = {}) {
         const document = box.ownerDocument;
         this.document = document;
         this.screen = new TerminalScreen({ bound: scrollback });
@@ -313,6 +316,9 @@ export class Terminal {
                 terminal.live.textContent = "";
             },
         };
+        if (fontSizeFor !== null) {
+            this.fontSize = fontSizeFor(box.clientWidth);
+        }
         // Nothing is written yet: drawn at the first frame, with the layout the page makes
         // for it, rather than laid out again here.
         this.fit(false);

@@ -25,7 +25,7 @@ export function createTerminalView(box, { touch, media = (q) => window.matchMedi
     const term = new Terminal(box, {
         scrollback: 10000,
         cursorBlink: !stillMotion.matches,
-        fontSize: fontSizeFor(box.clientWidth),
+        fontSizeFor,
     });
     const textBox = term.textarea;
     let touchPage = false;
