@@ -61,16 +61,22 @@ export const flow = new OutputFlow((text, parsed) => term.write(text, parsed), p
 export const discipline = new LineDiscipline(column);
 export const game = new Game({ flow, discipline, column, pageTurn });
 
-// The game's hooks: kept until the rest listens, then the rest's.
+// The game's hooks: kept until the rest listens, then the rest's. The first prompt
+// (window.arenaFirstPrompt, ms from the page's start): when the frame that draws the game's
+// first wait for the keyboard, with all it wrote, is drawn.
+let prompted = false;
 const told = [];
 let hooks = null;
 game.listen(Object.fromEntries(HOOKS.map((name) => [name, (...args) => {
-    if (name === "waiting" && args[0] && window.arenaFirstPrompt === null) {
-        window.arenaFirstPrompt = performance.now();
-        restSoon();
+    if (name === "waiting" && args[0] && !prompted) {
+        prompted = true;
+        afterFrame(() => {
+            window.arenaFirstPrompt = performance.now();
+            loadRest();
+        });
     }
     if (name === "over") {
-        restSoon();
+        afterFrame(loadRest);
     }
     if (hooks === null) {
         told.push([name, args]);
@@ -100,23 +106,31 @@ if (afresh) {
     loading.then((module) => game.play(module, []));
 }
 
-// The rest of the page, once: after the frame that draws the first prompt (at once in a
-// hidden page, which draws no frames), or at once where a game may come back.
+// The rest of the page, once: after the frame that draws the first prompt, or at once where a
+// game may come back.
 let rest = null;
-// How long after the first prompt the rest comes, at the latest (ms).
-const REST_AT_THE_LATEST = 500;
 function loadRest() {
     rest ??= import("./main.js");
 }
-function restSoon() {
-    if (rest === null && document.hidden) {
-        loadRest();
-    } else if (rest === null) {
-        requestAnimationFrame(() => setTimeout(loadRest));
-        // Nor for a frame that does not come: a page that is not hidden may still draw none
-        // for a while (a window covered by another, a browser that throttles its frames).
-        setTimeout(loadRest, REST_AT_THE_LATEST);
+// How long done() waits for the frame at the most (ms): a page that is not hidden may still
+// draw none for a while (a window covered by another, a browser that throttles its frames).
+const FRAME_AT_THE_LATEST = 500;
+// done() once the next frame is drawn, at the page's next turn after it (at once in a hidden
+// page, which draws no frames).
+function afterFrame(done) {
+    let called = false;
+    const once = () => {
+        if (!called) {
+            called = true;
+            done();
+        }
+    };
+    if (document.hidden) {
+        once();
+        return;
     }
+    requestAnimationFrame(() => pageTurn().then(once));
+    setTimeout(once, FRAME_AT_THE_LATEST);
 }
 if (!afresh) {
     loadRest();

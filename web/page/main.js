@@ -10,8 +10,8 @@
 //   arenaWaiting      true while the game waits for a line not typed yet, with everything it
 //                     wrote on the screen
 //   arenaExitStatus   the last game's exit status (null while a game runs)
-//   arenaFirstPrompt  when the first game first waited for the keyboard (ms from the page's
-//                     start), null until then
+//   arenaFirstPrompt  when the frame that drew the first game's first wait for the keyboard
+//                     was drawn (ms from the page's start), null until then
 //   arenaPageReady    when this module had set the page up (ms from the page's start),
 //                     undefined until then
 //   arenaState()      the game's state as its events left it: {slots, fight, log,
