@@ -214,11 +214,10 @@ class Page:
 
     def frames(self, count: int = 2) -> None:
         """Returns once the page has drawn count more frames."""
-        self.driver.execute_async_script(
-            "const done = arguments[arguments.length - 1];"
-            "let left = arguments[0];"
-            "const next = () => --left > 0 ? requestAnimationFrame(next) : done();"
-            "requestAnimationFrame(next);", count)
+        promised(self.driver, f"let left = {int(count)};"
+                 "return new Promise((resolve) => {"
+                 "  const next = () => --left > 0 ? requestAnimationFrame(next) : resolve(true);"
+                 "  requestAnimationFrame(next); });", f"{count} frames drawn")
 
 
 WHEELS = iter(range(1, 1 << 62))
@@ -675,11 +674,9 @@ def axe_violations(page, source: str) -> list:
     """axe-core (its script's source) run on the page as it is: each violation as "rule: the
     first three elements it names"."""
     page.js(source)
-    found = page.driver.execute_async_script(
-        "const done = arguments[arguments.length - 1];"
-        "axe.run(document).then((r) => done(r.violations.map((v) => "
-        "  [v.id, v.nodes.map((n) => n.target.join(' ')).slice(0, 3).join(', ')])),"
-        "  (e) => done([['axe failed', String(e)]]));")
+    found = promised(page.driver, "return axe.run(document).then((r) => [r.violations.map((v) =>"
+                     "  [v.id, v.nodes.map((n) => n.target.join(' ')).slice(0, 3).join(', ')])]);",
+                     "axe's run")[0]
     return [f"{rule}: {nodes}" for rule, nodes in found]
 
 
@@ -729,26 +726,70 @@ def blank(driver) -> None:
                "the blank page", lambda: driver.execute_script("return location.href"))
 
 
+def promised(driver, promise: str, what: str):
+    """The value the page's promise (a function body that returns it) settles to, once it
+    is true (a false one: the body runs again); its failure fails. The promise is started by
+    one script and looked at by the next ones: one that takes long (a worker installing in a
+    busy browser, axe on a slow page) is waited for, rather than left to time the driver's
+    script out. (The body is the driver's script's own: the page's policy allows no eval.)"""
+    start = ("const slot = window.arenaHarnessPromise = {};"
+             f"Promise.resolve().then(() => {{ {promise} }})"
+             ".then((value) => { slot.value = value; slot.settled = true; },"
+             "      (e) => { slot.failed = String(e); slot.settled = true; });")
+
+    def outcome():
+        slot = driver.execute_script("return window.arenaHarnessPromise || null")
+        if slot is not None and slot.get("failed"):
+            raise AssertionError(f"{what}: {slot['failed']}")
+        if slot is not None and slot.get("settled") and slot.get("value"):
+            return slot["value"]
+        if slot is None or slot.get("settled"):  # a page loaded since, or a false value
+            driver.execute_script(start)
+        return None
+    driver.execute_script(start)
+    value = wait_until(outcome, what, lambda: driver.execute_script(
+        "return [location.href.slice(0, 80), document.readyState]"))
+    driver.execute_script("delete window.arenaHarnessPromise")
+    return value
+
+
+# The page's service worker, once the page has registered it (where it does: a served page,
+# once loaded and set up): the registrations' workers' states, or null while the page has not
+# registered yet.
+REGISTERED_JS = """
+    if (!navigator.serviceWorker || !location.protocol.startsWith("http")) {
+        return Promise.resolve("none");
+    }
+    if (document.readyState !== "complete" || !window.arenaPageReady) {
+        return Promise.resolve(null);
+    }
+    return navigator.serviceWorker.getRegistrations().then((rs) => rs.length === 0 ? null
+        : rs.map((r) => (r.installing || r.waiting || r.active || {state: "none"}).state));"""
+
+UNREGISTER_JS = """
+    return navigator.serviceWorker.getRegistrations()
+        .then((rs) => Promise.all(rs.map((r) => r.unregister())))
+        .then(() => caches.keys())
+        .then((names) => Promise.all(names.map((n) => caches.delete(n))))
+        .then(() => "done");"""
+
+
+def worker_ready(driver) -> None:
+    """Returns once the page's service worker is active: its copies of the site are kept."""
+    promised(driver, "return navigator.serviceWorker.ready.then(() => true);",
+             "the page's service worker active")
+
+
 def clear_storage(driver, url: str) -> None:
     """A browser that keeps no game: its service worker gone, then its storage emptied from
     the rules page (the game's page, left, may keep its game as it goes). The browser is left
-    on the rules page."""
+    on the rules page. The worker is let go once the page has registered it, whether or not
+    it is installed yet: a busy browser may take long to install it, and a worker let go
+    while installing is gone all the same."""
     driver.get(url)
-    driver.execute_async_script("""
-        const done = arguments[arguments.length - 1];
-        sessionStorage.clear();
-        localStorage.clear();
-        // Once the page has registered its worker, where it does.
-        const loaded = document.readyState === "complete" ? Promise.resolve()
-            : new Promise((resolve) => window.addEventListener("load", resolve));
-        const registered = navigator.serviceWorker && location.protocol.startsWith("http")
-            ? loaded.then(() => navigator.serviceWorker.ready) : Promise.resolve();
-        registered.then(() => navigator.serviceWorker ? navigator.serviceWorker.getRegistrations()
-                                                      : [])
-            .then((rs) => Promise.all(rs.map((r) => r.unregister())))
-            .then(() => caches.keys())
-            .then((names) => Promise.all(names.map((n) => caches.delete(n))))
-            .then(done, done);""")
+    driver.execute_script("sessionStorage.clear(); localStorage.clear();")
+    if promised(driver, REGISTERED_JS, "the page's service worker registered") != "none":
+        promised(driver, UNREGISTER_JS, "the service worker and its copies let go")
     drop_kept(driver, url)
     driver.execute_script("sessionStorage.clear(); localStorage.clear();")
 
