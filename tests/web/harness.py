@@ -31,6 +31,7 @@ import json
 import os
 import pathlib
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -39,6 +40,8 @@ import threading
 import time
 import unicodedata
 import urllib.parse
+
+import urllib3
 
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
@@ -62,8 +65,19 @@ CTRL_D = "\x04"
 TAB = "\t"
 BACKSPACE = "\x7f"
 
-# A driver's call that takes longer than this has lost its browser.
-RemoteConnection.set_timeout(600)
+# A driver's call that takes longer than any wait may has lost its browser: a busy WebKit at
+# times stops answering for good, and the test then runs again with a new one.
+RemoteConnection.set_timeout(TIMEOUT)
+
+
+class BrowserLost(Exception):
+    """The browser stopped doing what any browser does (its service worker never became
+    active, say): the test runs again with a new one."""
+
+
+def hung(error: BaseException) -> bool:
+    """Whether the error is a driver's call left unanswered."""
+    return isinstance(error, (TimeoutError, urllib3.exceptions.TimeoutError))
 
 # Two heroes, then Fight 2 Heroes, slots 1 and 2: the last answer leaves the first bonus
 # asked, of a fight that runs several turns.
@@ -461,7 +475,7 @@ class MarionetteConnection(RemoteConnection):
         self.keep_alive = False
         self._url = f"marionette://127.0.0.1:{port}"
         self._commands = {}
-        self.socket = socket.create_connection(("127.0.0.1", port), timeout=600)
+        self.socket = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT)
         self.buffer = b""
         self.id = 0
         self.lock = threading.Lock()
@@ -753,18 +767,16 @@ def promised(driver, promise: str, what: str):
     return value
 
 
-# The page's service worker, once the page has registered it (where it does: a served page,
-# once loaded and set up): the registrations' workers' states, or null while the page has not
-# registered yet.
-REGISTERED_JS = """
+# The page's service worker, once active (where the page has one: served, once set up):
+# "active", or "none" where the page has none; null until then.
+WORKER_JS = """
     if (!navigator.serviceWorker || !location.protocol.startsWith("http")) {
         return Promise.resolve("none");
     }
     if (document.readyState !== "complete" || !window.arenaPageReady) {
         return Promise.resolve(null);
     }
-    return navigator.serviceWorker.getRegistrations().then((rs) => rs.length === 0 ? null
-        : rs.map((r) => (r.installing || r.waiting || r.active || {state: "none"}).state));"""
+    return navigator.serviceWorker.getRegistration().then((r) => r && r.active ? "active" : null);"""
 
 UNREGISTER_JS = """
     return navigator.serviceWorker.getRegistrations()
@@ -774,21 +786,24 @@ UNREGISTER_JS = """
         .then(() => "done");"""
 
 
-def worker_ready(driver) -> None:
-    """Returns once the page's service worker is active: its copies of the site are kept."""
-    promised(driver, "return navigator.serviceWorker.ready.then(() => true);",
-             "the page's service worker active")
+def worker_ready(driver) -> str:
+    """Returns once the page's service worker is active, its copies of the site kept ("none"
+    where the page has no worker). One that never is, in a browser that has installed it
+    before, is the browser's failing (a busy WebKit at times never finishes)."""
+    try:
+        return promised(driver, WORKER_JS, "the page's service worker active")
+    except WaitTimeout as error:
+        raise BrowserLost(str(error)) from error
 
 
 def clear_storage(driver, url: str) -> None:
     """A browser that keeps no game: its service worker gone, then its storage emptied from
     the rules page (the game's page, left, may keep its game as it goes). The browser is left
-    on the rules page. The worker is let go once the page has registered it, whether or not
-    it is installed yet: a busy browser may take long to install it, and a worker let go
-    while installing is gone all the same."""
+    on the rules page. The worker goes once installed: WebKit may hang for good when a worker
+    still installing is let go."""
     driver.get(url)
     driver.execute_script("sessionStorage.clear(); localStorage.clear();")
-    if promised(driver, REGISTERED_JS, "the page's service worker registered") != "none":
+    if worker_ready(driver) != "none":
         promised(driver, UNREGISTER_JS, "the service worker and its copies let go")
     drop_kept(driver, url)
     driver.execute_script("sessionStorage.clear(); localStorage.clear();")
@@ -907,25 +922,58 @@ class Browser:
         if self._driver is not None:
             try:
                 self._driver.quit()
-            except (WebDriverException, ConnectionError, http.client.HTTPException, OSError):
-                pass
+            except (WebDriverException, ConnectionError, http.client.HTTPException, OSError,
+                    urllib3.exceptions.HTTPError):
+                self.kill()
             self._driver = None
             shutil.rmtree(self.profile, ignore_errors=True)
 
+    def kill(self) -> None:
+        """Ends the browser, however it is (one that hangs answers no quit): its processes,
+        started by its driver, killed by their ids."""
+        if self._driver is None:
+            return
+        process = getattr(self._driver, "process", None)  # Firefox's own
+        if process is None:
+            service = getattr(self._driver, "service", None)
+            process = getattr(service, "process", None)
+        if process is not None:
+            for pid in [*descendants(process.pid), process.pid]:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            process.wait()
+        self._driver = None
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def descendants(pid: int) -> list:
+    """The processes started by the process pid, and by those, deepest first."""
+    try:
+        children = [int(child) for task in pathlib.Path(f"/proc/{pid}/task").iterdir()
+                    for child in (task / "children").read_text().split()]
+    except OSError:
+        return []
+    return [d for child in children for d in descendants(child)] + children
+
 
 def with_new_browser_once(test, browsers: list):
-    """The test; should it raise with a browser gone, that is said, and it runs once more
-    with new browsers."""
+    """The test; should it raise with a browser gone (or hung, or failing as no browser
+    should), that is said, and it runs once more with new browsers."""
     def run():
         try:
             return test()
-        except Exception:
-            lost = [why for why in (b.lost() for b in browsers) if why]
+        except Exception as error:
+            if isinstance(error, BrowserLost) or hung(error):
+                lost = [f"{type(error).__name__}: {str(error).strip()[:200]}"]
+            else:
+                lost = [why for why in (b.lost() for b in browsers) if why]
             if not lost:
                 raise
         print(f"     the browser was lost ({'; '.join(lost)}): again with a new one")
         for browser in browsers:
-            browser.quit()
+            browser.kill()
         return test()
     return run
 
