@@ -62,7 +62,7 @@ def first_prompt(browser, url: str, rate: float, served_by_worker: bool,
     if served_by_worker:
         driver = browser.driver
         driver.get(url)
-        driver.execute_async_script("navigator.serviceWorker.ready.then(() => arguments[0]())")
+        harness.worker_ready(driver)
     else:
         browser.quit()
         driver = browser.driver

@@ -10,9 +10,13 @@ Every script runs its checks as cases of run_cases, which prints one verdict a c
 from __future__ import annotations
 
 import argparse
+import pathlib
 import shlex
 import traceback
 from typing import Callable, Iterable, Sequence
+
+# The project's own files: frames from them say where a broken case broke.
+PROJECT = pathlib.Path(__file__).resolve().parents[2]
 
 MENU = (b"Choose action\n1.Add Hero to the Arena.\n2.Change Hero\n3.Start the fight\n"
         b"4.Exit\n")
@@ -68,6 +72,16 @@ def report(name: str, problems: Iterable[str]) -> bool:
     return bool(problems)
 
 
+def where(error: Exception) -> list[str]:
+    """Where the error was raised: the last few lines of the project's own code on its way
+    (what a library called from them did is rarely the clue), then the line that raised it."""
+    frames = traceback.extract_tb(error.__traceback__)[1:]
+    ours = [f for f in frames if pathlib.Path(f.filename).resolve().is_relative_to(PROJECT)]
+    shown = ours[-4:] + [f for f in frames[-1:] if f not in ours[-4:]]
+    return [f"  {pathlib.Path(f.filename).name}:{f.lineno} in {f.name}: {(f.line or '').strip()}"
+            for f in shown]
+
+
 def run_cases(cases: Iterable[tuple[str, Callable[[], list[str]]]]) -> int:
     """Runs each case, a name and a check that returns its problems; a check that raises has
     that for its problem. Prints each verdict and then "N cases, F failed"; returns the
@@ -77,8 +91,7 @@ def run_cases(cases: Iterable[tuple[str, Callable[[], list[str]]]]) -> int:
         try:
             problems = check()
         except Exception as error:  # a broken case is reported, and the others still run
-            problems = [f"{type(error).__name__}: {error}",
-                        *traceback.format_exc().strip().splitlines()[-3:-1]]
+            problems = [f"{type(error).__name__}: {error}", *where(error)]
         count += 1
         failed += report(name, problems)
     print(f"{count} cases, {failed} failed")

@@ -31,6 +31,7 @@ import json
 import os
 import pathlib
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -39,6 +40,8 @@ import threading
 import time
 import unicodedata
 import urllib.parse
+
+import urllib3
 
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
@@ -62,8 +65,19 @@ CTRL_D = "\x04"
 TAB = "\t"
 BACKSPACE = "\x7f"
 
-# A driver's call that takes longer than this has lost its browser.
-RemoteConnection.set_timeout(600)
+# A driver's call that takes longer than any wait may has lost its browser: a busy WebKit at
+# times stops answering for good, and the test then runs again with a new one.
+RemoteConnection.set_timeout(TIMEOUT)
+
+
+class BrowserLost(Exception):
+    """The browser stopped doing what any browser does (its service worker never became
+    active, say): the test runs again with a new one."""
+
+
+def hung(error: BaseException) -> bool:
+    """Whether the error is a driver's call left unanswered."""
+    return isinstance(error, (TimeoutError, urllib3.exceptions.TimeoutError))
 
 # Two heroes, then Fight 2 Heroes, slots 1 and 2: the last answer leaves the first bonus
 # asked, of a fight that runs several turns.
@@ -214,11 +228,10 @@ class Page:
 
     def frames(self, count: int = 2) -> None:
         """Returns once the page has drawn count more frames."""
-        self.driver.execute_async_script(
-            "const done = arguments[arguments.length - 1];"
-            "let left = arguments[0];"
-            "const next = () => --left > 0 ? requestAnimationFrame(next) : done();"
-            "requestAnimationFrame(next);", count)
+        promised(self.driver, f"let left = {int(count)};"
+                 "return new Promise((resolve) => {"
+                 "  const next = () => --left > 0 ? requestAnimationFrame(next) : resolve(true);"
+                 "  requestAnimationFrame(next); });", f"{count} frames drawn")
 
 
 WHEELS = iter(range(1, 1 << 62))
@@ -462,7 +475,7 @@ class MarionetteConnection(RemoteConnection):
         self.keep_alive = False
         self._url = f"marionette://127.0.0.1:{port}"
         self._commands = {}
-        self.socket = socket.create_connection(("127.0.0.1", port), timeout=600)
+        self.socket = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT)
         self.buffer = b""
         self.id = 0
         self.lock = threading.Lock()
@@ -675,11 +688,9 @@ def axe_violations(page, source: str) -> list:
     """axe-core (its script's source) run on the page as it is: each violation as "rule: the
     first three elements it names"."""
     page.js(source)
-    found = page.driver.execute_async_script(
-        "const done = arguments[arguments.length - 1];"
-        "axe.run(document).then((r) => done(r.violations.map((v) => "
-        "  [v.id, v.nodes.map((n) => n.target.join(' ')).slice(0, 3).join(', ')])),"
-        "  (e) => done([['axe failed', String(e)]]));")
+    found = promised(page.driver, "return axe.run(document).then((r) => [r.violations.map((v) =>"
+                     "  [v.id, v.nodes.map((n) => n.target.join(' ')).slice(0, 3).join(', ')])]);",
+                     "axe's run")[0]
     return [f"{rule}: {nodes}" for rule, nodes in found]
 
 
@@ -729,26 +740,71 @@ def blank(driver) -> None:
                "the blank page", lambda: driver.execute_script("return location.href"))
 
 
+def promised(driver, promise: str, what: str):
+    """The value the page's promise (a function body that returns it) settles to, once it
+    is true (a false one: the body runs again); its failure fails. The promise is started by
+    one script and looked at by the next ones: one that takes long (a worker installing in a
+    busy browser, axe on a slow page) is waited for, rather than left to time the driver's
+    script out. (The body is the driver's script's own: the page's policy allows no eval.)"""
+    start = ("const slot = window.arenaHarnessPromise = {};"
+             f"Promise.resolve().then(() => {{ {promise} }})"
+             ".then((value) => { slot.value = value; slot.settled = true; },"
+             "      (e) => { slot.failed = String(e); slot.settled = true; });")
+
+    def outcome():
+        slot = driver.execute_script("return window.arenaHarnessPromise || null")
+        if slot is not None and slot.get("failed"):
+            raise AssertionError(f"{what}: {slot['failed']}")
+        if slot is not None and slot.get("settled") and slot.get("value"):
+            return slot["value"]
+        if slot is None or slot.get("settled"):  # a page loaded since, or a false value
+            driver.execute_script(start)
+        return None
+    driver.execute_script(start)
+    value = wait_until(outcome, what, lambda: driver.execute_script(
+        "return [location.href.slice(0, 80), document.readyState]"))
+    driver.execute_script("delete window.arenaHarnessPromise")
+    return value
+
+
+# The page's service worker, once active (where the page has one: served, once set up):
+# "active", or "none" where the page has none; null until then.
+WORKER_JS = """
+    if (!navigator.serviceWorker || !location.protocol.startsWith("http")) {
+        return Promise.resolve("none");
+    }
+    if (document.readyState !== "complete" || !window.arenaPageReady) {
+        return Promise.resolve(null);
+    }
+    return navigator.serviceWorker.getRegistration().then((r) => r && r.active ? "active" : null);"""
+
+UNREGISTER_JS = """
+    return navigator.serviceWorker.getRegistrations()
+        .then((rs) => Promise.all(rs.map((r) => r.unregister())))
+        .then(() => caches.keys())
+        .then((names) => Promise.all(names.map((n) => caches.delete(n))))
+        .then(() => "done");"""
+
+
+def worker_ready(driver) -> str:
+    """Returns once the page's service worker is active, its copies of the site kept ("none"
+    where the page has no worker). One that never is, in a browser that has installed it
+    before, is the browser's failing (a busy WebKit at times never finishes)."""
+    try:
+        return promised(driver, WORKER_JS, "the page's service worker active")
+    except WaitTimeout as error:
+        raise BrowserLost(str(error)) from error
+
+
 def clear_storage(driver, url: str) -> None:
     """A browser that keeps no game: its service worker gone, then its storage emptied from
     the rules page (the game's page, left, may keep its game as it goes). The browser is left
-    on the rules page."""
+    on the rules page. The worker goes once installed: WebKit may hang for good when a worker
+    still installing is let go."""
     driver.get(url)
-    driver.execute_async_script("""
-        const done = arguments[arguments.length - 1];
-        sessionStorage.clear();
-        localStorage.clear();
-        // Once the page has registered its worker, where it does.
-        const loaded = document.readyState === "complete" ? Promise.resolve()
-            : new Promise((resolve) => window.addEventListener("load", resolve));
-        const registered = navigator.serviceWorker && location.protocol.startsWith("http")
-            ? loaded.then(() => navigator.serviceWorker.ready) : Promise.resolve();
-        registered.then(() => navigator.serviceWorker ? navigator.serviceWorker.getRegistrations()
-                                                      : [])
-            .then((rs) => Promise.all(rs.map((r) => r.unregister())))
-            .then(() => caches.keys())
-            .then((names) => Promise.all(names.map((n) => caches.delete(n))))
-            .then(done, done);""")
+    driver.execute_script("sessionStorage.clear(); localStorage.clear();")
+    if worker_ready(driver) != "none":
+        promised(driver, UNREGISTER_JS, "the service worker and its copies let go")
     drop_kept(driver, url)
     driver.execute_script("sessionStorage.clear(); localStorage.clear();")
 
@@ -866,25 +922,58 @@ class Browser:
         if self._driver is not None:
             try:
                 self._driver.quit()
-            except (WebDriverException, ConnectionError, http.client.HTTPException, OSError):
-                pass
+            except (WebDriverException, ConnectionError, http.client.HTTPException, OSError,
+                    urllib3.exceptions.HTTPError):
+                self.kill()
             self._driver = None
             shutil.rmtree(self.profile, ignore_errors=True)
 
+    def kill(self) -> None:
+        """Ends the browser, however it is (one that hangs answers no quit): its processes,
+        started by its driver, killed by their ids."""
+        if self._driver is None:
+            return
+        process = getattr(self._driver, "process", None)  # Firefox's own
+        if process is None:
+            service = getattr(self._driver, "service", None)
+            process = getattr(service, "process", None)
+        if process is not None:
+            for pid in [*descendants(process.pid), process.pid]:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            process.wait()
+        self._driver = None
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+
+def descendants(pid: int) -> list:
+    """The processes started by the process pid, and by those, deepest first."""
+    try:
+        children = [int(child) for task in pathlib.Path(f"/proc/{pid}/task").iterdir()
+                    for child in (task / "children").read_text().split()]
+    except OSError:
+        return []
+    return [d for child in children for d in descendants(child)] + children
+
 
 def with_new_browser_once(test, browsers: list):
-    """The test; should it raise with a browser gone, that is said, and it runs once more
-    with new browsers."""
+    """The test; should it raise with a browser gone (or hung, or failing as no browser
+    should), that is said, and it runs once more with new browsers."""
     def run():
         try:
             return test()
-        except Exception:
-            lost = [why for why in (b.lost() for b in browsers) if why]
+        except Exception as error:
+            if isinstance(error, BrowserLost) or hung(error):
+                lost = [f"{type(error).__name__}: {str(error).strip()[:200]}"]
+            else:
+                lost = [why for why in (b.lost() for b in browsers) if why]
             if not lost:
                 raise
         print(f"     the browser was lost ({'; '.join(lost)}): again with a new one")
         for browser in browsers:
-            browser.quit()
+            browser.kill()
         return test()
     return run
 

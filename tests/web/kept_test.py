@@ -511,8 +511,7 @@ class Suite(harness.Suite):
         problems = []
         try:
             page = self.fresh(url=url)
-            self.driver().execute_async_script(
-                "navigator.serviceWorker.ready.then(() => arguments[0]())")
+            harness.worker_ready(self.driver())
             self.driver().execute_cdp_cmd("Network.enable", {})
             self.driver().execute_cdp_cmd("Network.emulateNetworkConditions", {
                 "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
@@ -545,8 +544,7 @@ class Suite(harness.Suite):
         server, url = harness.serve(folder)
         try:
             self.fresh(url=url)
-            self.driver().execute_async_script(
-                "navigator.serviceWorker.ready.then(() => arguments[0]())")
+            harness.worker_ready(self.driver())
             page = self.reloaded()
             index = folder / "index.html"
             problems = scripts_named_by_content(index)
@@ -572,8 +570,7 @@ class Suite(harness.Suite):
         """Chromium finds nothing against installing the site, and no request of the page
         fails (the favicon, the icons, the manifest)."""
         page = self.fresh()
-        self.driver().execute_async_script(
-            "navigator.serviceWorker.ready.then(() => arguments[0]())")
+        harness.worker_ready(self.driver())
         self.driver().get_log("browser")
         page = self.reloaded()
         problems = []

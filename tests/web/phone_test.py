@@ -828,7 +828,7 @@ def counting_server(site: pathlib.Path):
 def visited_with_worker(driver, url: str) -> None:
     """The page at url visited, its game waiting and its service worker ready."""
     harness.Page(driver, url).wait()
-    driver.execute_async_script("navigator.serviceWorker.ready.then(() => arguments[0]())")
+    harness.worker_ready(driver)
 
 
 # Links refused: what, the fragment made of a good code.
