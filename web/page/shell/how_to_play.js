@@ -1,7 +1,11 @@
 // The How to play panel: a modal dialog opened from the page's heading, closed by its button,
 // by Escape (the dialog's own), or by a click beside it. On closing, the keys go back to the
-// game (done()).
+// game (done()). Its text, after its heading and its Close button, is put in here: the page
+// reads it only once the first prompt is drawn, which needs none of it.
+import text from "./how_to_play.html";
+
 export function createHowToPlay(opener, dialog, { done = () => {} } = {}) {
+    dialog.querySelector(".how-to-body").insertAdjacentHTML("beforeend", text);
     const open = () => dialog.showModal();
     const closeButton = dialog.querySelector("[data-close]");
     const close = () => dialog.close();
