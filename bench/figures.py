@@ -241,9 +241,9 @@ def section(commit: str, when: str, load: Load, native: dict, web: dict, transcr
         transcript_table(transcript),
         f"The site, `build/web/site/`, is {sum(files.values()):,} bytes: "
         + ", ".join(f"`{name}` {size:,}" for name, size in files.items()) + ". "
-        "A page served over HTTP takes `index.html`, `start.js`, `page.js`, `game.js` and "
-        "`game.wasm`; `game_wasm.js` is the same module as base64, which only a page opened "
-        "from disk takes.",
+        "A page served over HTTP takes `index.html`, `start.js`, `page.js`, `game.js`, "
+        "`game.wasm` and, once the first prompt is drawn, `rest.js`; `game_wasm.js` is the "
+        "same module as base64, which only a page opened from disk takes.",
     ]
     # Prose wrapped as the guide's is; tables as they are.
     return "\n\n".join(part if part.startswith(("|", "#")) else

@@ -1,7 +1,8 @@
 // What the page loads when. The page's first module: the terminal and the game, which play
 // the game's first prompt as soon as its module is compiled; the rest of the page (main.js:
 // the board, the answers, the kept session, the computer, the relay's room, How to play, the
-// app) once that prompt is drawn. Where a game may have to come back first (a kept game, a
+// app), a script of its own, fetched and run once that prompt is drawn, which takes the parts
+// made here from window.arenaLoaded. Where a game may have to come back first (a kept game, a
 // link's, a room's: their lines are the kept session's), the rest comes at once and starts
 // the game, as it would with nothing before it.
 //
@@ -34,32 +35,32 @@ const byId = (id) => document.getElementById(id);
 // class) before the terminal first measures it, so that its styles are worked out once.
 let touched = null;
 let viewMade = false;
-export const touchMode = watchTouch(window, (touch) => {
+const touchMode = watchTouch(window, (touch) => {
     if (touched !== null) {
         touched(touch);
     } else if (viewMade) {
         view.touchMode(touch);
     }
 });
-export function onTouch(listener) {
+function onTouch(listener) {
     touched = listener;
 }
 touchMode.check();
 
-export const view = createTerminalView(byId("terminal"), { touch: touchMode.touch });
+const view = createTerminalView(byId("terminal"), { touch: touchMode.touch });
 viewMade = true;
-export const term = view.term;
+const term = view.term;
 window.arenaTerminal = term;
 window.arenaScreenText = () => term.text();
 window.arenaFirstPrompt = null;
 // Keys typed while the game loads go to the terminal too.
 view.focus();
-export const pageTurn = createPageTurn();
-export const column = new CursorColumn();
+const pageTurn = createPageTurn();
+const column = new CursorColumn();
 // Looked up at each write: scripts may watch the terminal's writes.
-export const flow = new OutputFlow((text, parsed) => term.write(text, parsed), pageTurn);
-export const discipline = new LineDiscipline(column);
-export const game = new Game({ flow, discipline, column, pageTurn });
+const flow = new OutputFlow((text, parsed) => term.write(text, parsed), pageTurn);
+const discipline = new LineDiscipline(column);
+const game = new Game({ flow, discipline, column, pageTurn });
 
 // The game's hooks: kept until the rest listens, then the rest's. The first prompt
 // (window.arenaFirstPrompt, ms from the page's start): when the frame that draws the game's
@@ -85,7 +86,7 @@ game.listen(Object.fromEntries(HOOKS.map((name) => [name, (...args) => {
     }
 }])));
 // The rest's hooks, told first what the game told before.
-export function listen(rest) {
+function listen(rest) {
     hooks = rest;
     for (const [name, args] of told.splice(0)) {
         hooks[name]?.(...args);
@@ -106,11 +107,20 @@ if (afresh) {
     loading.then((module) => game.play(module, []));
 }
 
+// What the rest takes from here.
+window.arenaLoaded = { discipline, game, listen, onTouch, play, touchMode, view };
+
 // The rest of the page, once: after the frame that draws the first prompt, or at once where a
 // game may come back.
 let rest = null;
+// The rest's script, as this script's data names it (data-rest), with its digest.
+const REST_SCRIPT = document.currentScript.dataset.rest;
 function loadRest() {
-    rest ??= import("./main.js");
+    if (rest === null) {
+        rest = document.createElement("script");
+        rest.src = REST_SCRIPT;
+        document.head.append(rest);
+    }
 }
 // How long done() waits for the frame at the most (ms): a page that is not hidden may still
 // draw none for a while (a window covered by another, a browser that throttles its frames).
@@ -142,7 +152,7 @@ loading.catch(loadRest);
 // The rest starts the game with the lines it brings back (where the game started afresh, a
 // game kept meanwhile, in another tab, takes its place), then types the keys kept so far and
 // those after through type(data). A promise of the game's module.
-export function play(lines, type) {
+function play(lines, type) {
     if (afresh && lines.length > 0) {
         loading.then(() => game.restart(lines));
     } else if (!afresh) {

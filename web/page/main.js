@@ -38,7 +38,8 @@
 //   arenaDispose()    stops the parts that listen to the page
 //
 // This list is the one list of the hooks (doc/building.md points here). load.js sets
-// arenaTerminal, arenaScreenText and arenaFirstPrompt, which are there before this module.
+// arenaTerminal, arenaScreenText and arenaFirstPrompt, which are there before this module (and
+// arenaLoaded, its parts for this module alone).
 //
 // Each part the page runs has the one face of the game's life, each method optional where the
 // part has nothing to do: start() as a game starts; event(event) for each of the game's
@@ -49,9 +50,9 @@
 // becomes a touch page or stops being one; dispose() to let go of all it listens to. The game's
 // state comes first, so that every part reads the game as the event or the wait left it.
 //
-// The terminal and the game come from load.js, the page's first module, which loads this one
-// once the game's first prompt is drawn (or at once where a game may come back).
-import { discipline, game, listen, onTouch, play, touchMode, view } from "./load.js";
+// The terminal and the game come from load.js, the page's first module, which runs this one,
+// a script of its own, once the game's first prompt is drawn (or at once where a game may come
+// back), and leaves its parts for it in window.arenaLoaded.
 import { createAnswers } from "./answers/answers.js";
 import { createBoard } from "./board/board.js";
 import { createEndControl } from "./answers/end_control.js";
@@ -72,6 +73,7 @@ import { createTapGuard } from "./answers/tap_guard.js";
 import { summary } from "./board/tally.js";
 import { createVersusComputer } from "./versus/versus_computer.js";
 
+const { discipline, game, listen, onTouch, play, touchMode, view } = window.arenaLoaded;
 const byId = (id) => document.getElementById(id);
 
 // The parts, in the order they are told of the game's life; told through life.

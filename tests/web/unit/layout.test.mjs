@@ -33,15 +33,12 @@ test("load.js and main.js alone stand at the top; each other module is in a fold
     }
 });
 
-test("the folders import one way: main.js only by load.js, load.js only by main.js, and no folder's imports come back to it", () => {
+test("the folders import one way: load.js and main.js, each a script's start, by no module, and no folder's imports come back to it", () => {
     const edges = new Map();
-    const byTop = { "main.js": "load.js", "load.js": "main.js" };
     for (const path of modules()) {
         for (const target of imports(path)) {
             const named = relative(page, target);
-            if (named in byTop) {
-                assert.equal(relative(page, path), byTop[named], `${relative(page, path)} imports ${named}`);
-            }
+            assert.ok(!["load.js", "main.js"].includes(named), `${relative(page, path)} imports ${named}`);
             if (!target.startsWith(page)) {
                 continue;
             }
@@ -71,7 +68,7 @@ function staticImports(path) {
         .map((match) => resolve(dirname(path), match[1] ?? match[2]));
 }
 
-test("what the first prompt needs comes first: load.js reaches the terminal, the game and the touch mode alone, and main.js only by import()", () => {
+test("what the first prompt needs comes first: load.js reaches the terminal, the game and the touch mode alone, and main.js by its script", () => {
     const reached = new Set();
     const visit = (path) => {
         for (const target of staticImports(path)) {
@@ -84,9 +81,12 @@ test("what the first prompt needs comes first: load.js reaches the terminal, the
     const load = join(page, "load.js");
     visit(load);
     const folders = new Set([...reached].map(folderOf));
-    assert.ok(!reached.has(join(page, "main.js")), "load.js imports main.js at once");
     assert.deepEqual([...folders].sort(), ["game", "shell", "terminal"]);
     assert.deepEqual([...reached].filter((path) => folderOf(path) === "shell")
         .map((path) => relative(page, path)), ["shell/touch_mode.js"]);
-    assert.match(readFileSync(load, "utf8"), /\bimport\("\.\/main\.js"\)/);
+    // The rest's script, named by the page's, and what load.js leaves for it.
+    const text = readFileSync(load, "utf8");
+    assert.match(text, /currentScript\.dataset\.rest/);
+    assert.match(text, /window\.arenaLoaded = /);
+    assert.match(readFileSync(join(page, "main.js"), "utf8"), /= window\.arenaLoaded;/);
 });
