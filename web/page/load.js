@@ -53,8 +53,6 @@ const term = view.term;
 window.arenaTerminal = term;
 window.arenaScreenText = () => term.text();
 window.arenaFirstPrompt = null;
-// Keys typed while the game loads go to the terminal too.
-view.focus();
 const pageTurn = createPageTurn();
 const column = new CursorColumn();
 // Looked up at each write: scripts may watch the terminal's writes.
@@ -73,6 +71,7 @@ game.listen(Object.fromEntries(HOOKS.map((name) => [name, (...args) => {
         prompted = true;
         afterFrame(() => {
             window.arenaFirstPrompt = performance.now();
+            takeKeys();
             loadRest();
         });
     }
@@ -106,6 +105,24 @@ const loading = window.createArenaModule({
 if (afresh) {
     loading.then((module) => game.play(module, []));
 }
+
+// The terminal takes the keyboard once the first prompt is drawn: its focus, which that prompt
+// does not need, costs the page a good part of its work before it (the focus itself, the text
+// box placed at the cursor at each frame). At once where a game may come back, whose keys are
+// kept meanwhile; and at the latest this long after this script (ms), where the game comes
+// slowly (keys typed while it loads go to it too). Not where the player has put the focus on
+// something else meanwhile.
+const KEYS_AT_THE_LATEST = 500;
+let keysTaken = false;
+function takeKeys() {
+    if (!keysTaken) {
+        keysTaken = true;
+        if (document.activeElement === null || document.activeElement === document.body) {
+            view.focus();
+        }
+    }
+}
+setTimeout(takeKeys, KEYS_AT_THE_LATEST);
 
 // What the rest takes from here.
 window.arenaLoaded = { discipline, game, listen, onTouch, play, touchMode, view };
@@ -143,6 +160,7 @@ function afterFrame(done) {
     setTimeout(once, FRAME_AT_THE_LATEST);
 }
 if (!afresh) {
+    takeKeys();
     loadRest();
 }
 // Nor does the rest wait for a game whose module fails to compile or to start.
