@@ -77,6 +77,8 @@ class BrowserLost(Exception):
 
 def hung(error: BaseException) -> bool:
     """Whether the error is a driver's call left unanswered."""
+    if isinstance(error, urllib3.exceptions.MaxRetryError):  # a call tried again, in vain
+        error = error.reason
     return isinstance(error, (TimeoutError, urllib3.exceptions.TimeoutError))
 
 # Two heroes, then Fight 2 Heroes, slots 1 and 2: the last answer leaves the first bonus
@@ -919,14 +921,15 @@ class Browser:
             return f"{self.name}: {type(error).__name__}: {str(error).strip().splitlines()[0]}"
 
     def quit(self) -> None:
-        if self._driver is not None:
-            try:
-                self._driver.quit()
-            except (WebDriverException, ConnectionError, http.client.HTTPException, OSError,
-                    urllib3.exceptions.HTTPError):
-                self.kill()
-            self._driver = None
-            shutil.rmtree(self.profile, ignore_errors=True)
+        if self._driver is None:
+            return
+        try:
+            self._driver.quit()
+        except (WebDriverException, ConnectionError, http.client.HTTPException, OSError,
+                urllib3.exceptions.HTTPError):
+            self.kill()
+            return
+        self.forget()
 
     def kill(self) -> None:
         """Ends the browser, however it is (one that hangs answers no quit): its processes,
@@ -935,8 +938,7 @@ class Browser:
             return
         process = getattr(self._driver, "process", None)  # Firefox's own
         if process is None:
-            service = getattr(self._driver, "service", None)
-            process = getattr(service, "process", None)
+            process = getattr(getattr(self._driver, "service", None), "process", None)
         if process is not None:
             for pid in [*descendants(process.pid), process.pid]:
                 try:
@@ -944,6 +946,11 @@ class Browser:
                 except ProcessLookupError:
                     pass
             process.wait()
+        self._driver.command_executor.close()
+        self.forget()
+
+    def forget(self) -> None:
+        """No browser any more: the next use starts one, in a new profile."""
         self._driver = None
         shutil.rmtree(self.profile, ignore_errors=True)
 

@@ -113,15 +113,11 @@ if (afresh) {
 // slowly (keys typed while it loads go to it too). Not where the player has put the focus on
 // something else meanwhile.
 const KEYS_AT_THE_LATEST = 500;
-let keysTaken = false;
-function takeKeys() {
-    if (!keysTaken) {
-        keysTaken = true;
-        if (document.activeElement === null || document.activeElement === document.body) {
-            view.focus();
-        }
+const takeKeys = once(() => {
+    if (document.activeElement === null || document.activeElement === document.body) {
+        view.focus();
     }
-}
+});
 setTimeout(takeKeys, KEYS_AT_THE_LATEST);
 
 // What the rest takes from here.
@@ -129,35 +125,35 @@ window.arenaLoaded = { discipline, game, listen, onTouch, play, touchMode, view 
 
 // The rest of the page, once: after the frame that draws the first prompt, or at once where a
 // game may come back.
-let rest = null;
 // The rest's script, as this script's data names it (data-rest), with its digest.
 const REST_SCRIPT = document.currentScript.dataset.rest;
-function loadRest() {
-    if (rest === null) {
-        rest = document.createElement("script");
-        rest.src = REST_SCRIPT;
-        document.head.append(rest);
-    }
-}
+const loadRest = once(() => {
+    document.head.append(Object.assign(document.createElement("script"), { src: REST_SCRIPT }));
+});
 // How long done() waits for the frame at the most (ms): a page that is not hidden may still
 // draw none for a while (a window covered by another, a browser that throttles its frames).
 const FRAME_AT_THE_LATEST = 500;
 // done() once the next frame is drawn, at the page's next turn after it (at once in a hidden
 // page, which draws no frames).
 function afterFrame(done) {
-    let called = false;
-    const once = () => {
-        if (!called) {
-            called = true;
-            done();
-        }
-    };
+    const doneOnce = once(done);
     if (document.hidden) {
-        once();
+        doneOnce();
         return;
     }
-    requestAnimationFrame(() => pageTurn().then(once));
-    setTimeout(once, FRAME_AT_THE_LATEST);
+    requestAnimationFrame(() => pageTurn().then(doneOnce));
+    setTimeout(doneOnce, FRAME_AT_THE_LATEST);
+}
+
+// f, called the first time only.
+function once(f) {
+    let called = false;
+    return () => {
+        if (!called) {
+            called = true;
+            f();
+        }
+    };
 }
 if (!afresh) {
     takeKeys();
